@@ -1,0 +1,6 @@
+# The three web hosts of the makers. Every URL the program builds starts with
+# one of these; the defaults point at loopback so that a development build
+# never talks to the outside world.
+set(VELTRANO_SERVICE_HOST "http://127.0.0.1:8471" CACHE STRING "Service host: update files, mail endpoint, addon archives")
+set(VELTRANO_BOARD_HOST "http://127.0.0.1:8472" CACHE STRING "Board host: community board pages")
+set(VELTRANO_SECONDARY_BOARD_HOST "http://127.0.0.1:8473" CACHE STRING "Secondary board host: contributor mail")

@@ -1,0 +1,25 @@
+#include "core/Failure.h"
+
+#include "core/Prompts.h"
+
+Failure::Failure(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+void reportFailure(const std::exception &error)
+{
+    if (auto *failure = dynamic_cast<const Failure *>(&error))
+        Prompts::get().error(failure->message());
+    else
+        Prompts::get().error(QString::fromLocal8Bit(error.what()));
+}
+
+void runCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &error) {
+        reportFailure(error);
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+// Menu items whose click handler can be run directly. The catalogue search
+// runs a found item's handler itself, also while the item is disabled (a
+// disabled QAction ignores trigger()), so every handler is kept beside its
+// action.
+namespace menucommand {
+
+using Handler = std::function<void()>;
+
+// Adds an item with `caption` to `menu`, running `handler` when chosen.
+QAction *add(QMenu *menu, const QString &caption, Handler handler);
+
+// Binds `handler` to an existing action (replacing an earlier binding).
+void bind(QAction *action, Handler handler);
+
+// The handler bound to `action`, or an empty function.
+Handler handler(const QAction *action);
+
+} // namespace menucommand

@@ -1,0 +1,113 @@
+#include "core/WindowRegistry.h"
+
+#include "core/Failure.h"
+#include "core/WindowShow.h"
+
+#include <QSet>
+
+namespace {
+WindowRegistry *g_instance = nullptr;
+
+void appendRange(QList<int> &list, int from, int to)
+{
+    for (int n = from; n <= to; ++n)
+        list << n;
+}
+} // namespace
+
+WindowRegistry::WindowRegistry() = default;
+
+WindowRegistry::~WindowRegistry()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    // Windows go in reverse order of creation.
+    while (!m_owned.empty())
+        m_owned.pop_back();
+}
+
+const QList<int> &WindowRegistry::startupOrder()
+{
+    static const QList<int> order = [] {
+        QList<int> o;
+        o << 514;
+        appendRange(o, 2, 8);
+        o << 11 << 9 << 10;
+        appendRange(o, 12, 267);
+        appendRange(o, 269, 513);
+        appendRange(o, 515, 528);
+        appendRange(o, 529, 531);
+        o << 535 << 536;
+        return o;
+    }();
+    return order;
+}
+
+void WindowRegistry::add(int number, const Factory &factory, const QString &className)
+{
+    static const QSet<int> known(startupOrder().cbegin(), startupOrder().cend());
+    if (!known.contains(number))
+        throw Failure(QStringLiteral("Fenster %1 gehört nicht zur Startreihenfolge").arg(number));
+    if (m_factories.contains(number))
+        throw Failure(QStringLiteral("Fenster %1 ist doppelt angemeldet").arg(number));
+    if (m_done)
+        throw Failure(QStringLiteral("Fenster %1 kommt nach dem Start").arg(number));
+    const QString name = className.isEmpty() ? QStringLiteral("TForm%1").arg(number) : className;
+    m_factories.insert(number, {factory, name});
+}
+
+void WindowRegistry::createAll()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    for (const int number : startupOrder()) {
+        const auto it = m_factories.constFind(number);
+        if (it == m_factories.constEnd())
+            continue;
+        QWidget *w = it->factory();
+        if (!w)
+            throw Failure(QStringLiteral("Fenster %1 konnte nicht erzeugt werden").arg(number));
+        w->hide();
+        if (w->objectName().isEmpty())
+            w->setObjectName(it->className);
+        if (!w->parent())
+            m_owned.emplace_back(w);
+        m_windows.insert(number, w);
+        m_byClass.insert(it->className, number);
+        m_created << number;
+    }
+}
+
+QWidget *WindowRegistry::window(int number) const
+{
+    return m_windows.value(number, nullptr);
+}
+
+QWidget *WindowRegistry::window(const QString &className) const
+{
+    const auto it = m_byClass.constFind(className);
+    return it == m_byClass.constEnd() ? nullptr : window(*it);
+}
+
+WindowRegistry *WindowRegistry::instance()
+{
+    return g_instance;
+}
+
+void WindowRegistry::setInstance(WindowRegistry *registry)
+{
+    g_instance = registry;
+}
+
+void openWindow(int number, bool modal)
+{
+    WindowRegistry *registry = WindowRegistry::instance();
+    QWidget *w = registry ? registry->window(number) : nullptr;
+    if (!w)
+        return;
+    if (modal)
+        windowshow::showModal(w);
+    else
+        windowshow::showModeless(w);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// How every secondary window is opened. A window exists for the whole run;
+// opening only shows it.
+namespace windowshow {
+
+// Shows `window` and brings it to the front; returns at once.
+void showModeless(QWidget *window);
+
+// Shows `window` modally and returns when it is hidden again, whichever way.
+// A window that is already visible (opened modelessly earlier) is brought to
+// the front instead, since a visible window cannot become modal.
+void showModal(QWidget *window);
+
+} // namespace windowshow

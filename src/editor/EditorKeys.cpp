@@ -1,0 +1,175 @@
+#include "editor/EditorKeys.h"
+
+#include "editor/ScriptEditor.h"
+
+#include <QKeyEvent>
+
+namespace editorkeys {
+namespace {
+
+constexpr int kTabWidth = 4;
+
+QString lineText(ScriptEditor *e, int line)
+{
+    const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+    const long end = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(line));
+    return e->textRange(start, end);
+}
+
+// Visual columns of each character start, with TABs four columns wide.
+QList<int> columnsOf(const QString &text)
+{
+    QList<int> cols;
+    cols.reserve(text.size() + 1);
+    int col = 0;
+    for (const QChar ch : text) {
+        cols << col;
+        col = ch == u'\t' ? (col / kTabWidth + 1) * kTabWidth : col + 1;
+    }
+    cols << col;
+    return cols;
+}
+
+int caretLine(ScriptEditor *e)
+{
+    const long pos = e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    return int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos));
+}
+
+int caretColumn(ScriptEditor *e)
+{
+    const long pos = e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    return int(e->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos));
+}
+
+long caretPos(ScriptEditor *e)
+{
+    return e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+}
+
+bool smartTab(ScriptEditor *e)
+{
+    if (e->hasSelectedText())
+        return false; // block indent stays Scintilla's
+    const int line = caretLine(e);
+    const int col = caretColumn(e);
+    int target = smartTabColumn(e, line, col);
+    if (target <= col)
+        target = (col / kTabWidth + 1) * kTabWidth;
+    e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    const QByteArray spaces(target - col, ' ');
+    e->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, spaces.constData());
+    e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    return true;
+}
+
+bool smartBackspace(ScriptEditor *e)
+{
+    if (e->hasSelectedText())
+        return false;
+    const int line = caretLine(e);
+    const QString text = lineText(e, line);
+    const long lineStart = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+    const QString before = e->textRange(lineStart, caretPos(e));
+    if (before.isEmpty() || !before.trimmed().isEmpty())
+        return false; // not inside the leading white space
+    const int col = columnsOf(before).last();
+    // Back to the indentation of the nearest line above that is indented less.
+    int target = -1;
+    for (int l = line - 1; l >= 0; --l) {
+        const QString above = lineText(e, l);
+        if (above.trimmed().isEmpty())
+            continue;
+        qsizetype firstNonBlank = 0;
+        while (firstNonBlank < above.size() && above.at(firstNonBlank).isSpace())
+            ++firstNonBlank;
+        const int indent = columnsOf(above.left(firstNonBlank)).last();
+        if (indent < col) {
+            target = indent;
+            break;
+        }
+    }
+    if (target < 0)
+        return false;
+    const QList<int> cols = columnsOf(before);
+    qsizetype cut = 0;
+    while (cut < before.size() && cols.at(cut) < target)
+        ++cut;
+    // A TAB that spans the target column is replaced by the spaces before it.
+    const QString keep = before.left(cut);
+    QString fill;
+    const int reached = columnsOf(keep).last();
+    if (reached < target)
+        fill = QString(target - reached, u' ');
+    e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    e->replaceRange(lineStart + keep.toUtf8().size(), caretPos(e), fill);
+    e->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                     long(lineStart + keep.toUtf8().size() + fill.toUtf8().size()));
+    e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    return true;
+}
+
+bool enhancedEnd(ScriptEditor *e, bool extend)
+{
+    const int line = caretLine(e);
+    const long lineStart = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+    const long lineEnd = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(line));
+    const QByteArray raw = e->bytes(int(lineStart), int(lineEnd));
+    long lastNonBlank = raw.size();
+    while (lastNonBlank > 0 && (raw.at(lastNonBlank - 1) == ' ' || raw.at(lastNonBlank - 1) == '\t'))
+        --lastNonBlank;
+    const long pos = caretPos(e);
+    const long first = lineStart + lastNonBlank;
+    const long target = (pos == first) ? lineEnd : first;
+    if (extend)
+        e->SendScintilla(QsciScintillaBase::SCI_SETCURRENTPOS, target);
+    else
+        e->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, target);
+    e->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
+    e->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+    return true;
+}
+
+} // namespace
+
+int smartTabColumn(ScriptEditor *e, int line, int column)
+{
+    for (int l = line - 1; l >= 0; --l) {
+        const QString above = lineText(e, l);
+        const QList<int> cols = columnsOf(above);
+        if (cols.last() <= column)
+            continue; // too short: look further up
+        qsizetype i = 0;
+        while (i < above.size() && cols.at(i) < column)
+            ++i;
+        while (i < above.size() && !above.at(i).isSpace())
+            ++i;
+        while (i < above.size() && above.at(i).isSpace())
+            ++i;
+        return i < above.size() ? cols.at(i) : -1;
+    }
+    return -1;
+}
+
+bool handle(ScriptEditor *editor, QKeyEvent *event)
+{
+    if (editor->isReadOnly())
+        return false;
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        return mods == Qt::NoModifier && smartTab(editor);
+    case Qt::Key_Backspace:
+        return mods == Qt::NoModifier && smartBackspace(editor);
+    case Qt::Key_End:
+        if (mods == Qt::NoModifier)
+            return enhancedEnd(editor, false);
+        if (mods == Qt::ShiftModifier)
+            return enhancedEnd(editor, true);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace editorkeys

@@ -1,0 +1,87 @@
+#include "editor/InsertSnippet.h"
+
+#include "editor/ScriptEditor.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+QStringList splitSnippetLines(const QString &text)
+{
+    QStringList pieces;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\r' || ch == u'\n') {
+            pieces.append(current);
+            current.clear();
+            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            current.append(ch);
+        }
+    }
+    pieces.append(current);
+    return pieces;
+}
+
+namespace {
+
+QString trimmedRight(const QString &line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && (line.at(end - 1) == u' ' || line.at(end - 1) == u'\t'))
+        --end;
+    return line.left(end);
+}
+
+} // namespace
+
+void InsertSnippet(ScriptEditor *editor, const QString &snippet)
+{
+    const bool hadSelection = editor->hasSelectedText();
+    if (snippet.isEmpty() && !hadSelection)
+        return;
+
+    editor->beginUndoAction();
+    if (hadSelection) {
+        editor->rememberSelectionForUndo();
+        editor->removeSelectedText();
+    }
+
+    if (!snippet.isEmpty()) {
+        const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        const long lineNo = editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
+        const long lineStart = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lineNo);
+        const long lineEnd = editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, lineNo);
+        const QString left = editor->textRange(lineStart, caret);
+        const QString right = editor->textRange(caret, lineEnd);
+
+        const QStringList pieces = splitSnippetLines(snippet);
+        QStringList lines;
+        qsizetype caretColumn; // in characters, on the last written line
+        if (pieces.size() == 1) {
+            lines << left + pieces.first() + right;
+            caretColumn = left.size() + pieces.first().size();
+        } else {
+            lines << left + pieces.first();
+            for (qsizetype i = 1; i + 1 < pieces.size(); ++i)
+                lines << pieces.at(i);
+            lines << pieces.last() + right;
+            caretColumn = pieces.last().size();
+        }
+        for (QString &line : lines)
+            line = trimmedRight(line);
+        caretColumn = qMin(caretColumn, lines.last().size());
+
+        const QString replacement = lines.join(editor->eolString());
+        const QString original = left + right;
+        if (replacement != original)
+            editor->replaceRange(lineStart, lineEnd, replacement);
+
+        const long lastLine = lineNo + lines.size() - 1;
+        const long lastLineStart = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lastLine);
+        const long target = lastLineStart + lines.last().left(caretColumn).toUtf8().size();
+        editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, target);
+    }
+    editor->endUndoAction();
+    editor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+}

@@ -1,0 +1,243 @@
+#include "editor/ScriptEditor.h"
+
+#include "editor/EditorKeys.h"
+#include "editor/InsertSnippet.h"
+#include "editor/PythonLexer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QToolTip>
+
+ScriptEditor::ScriptEditor(QWidget *parent) : QsciScintilla(parent)
+{
+    applySettings();
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::onModified);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, &ScriptEditor::onCursorMoved);
+
+    // Scroll hint: the line at the top while the scroll bar is dragged.
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
+        QToolTip::showText(QCursor::pos(), QStringLiteral("Zeile: %1").arg(value + 1), this);
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
+}
+
+void ScriptEditor::applySettings()
+{
+    setUtf8(true);
+    setEolMode(QsciScintilla::EolWindows);
+    setEolVisibility(false);
+
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSize(10);
+    font.setStyleHint(QFont::TypeWriter);
+    setFont(font);
+
+    m_lexer = new PythonLexer(this);
+    m_lexer->setBaseFont(font);
+    setLexer(m_lexer);
+
+    // One pixel of extra space between lines.
+    SendScintilla(SCI_SETEXTRAASCENT, 0L);
+    SendScintilla(SCI_SETEXTRADESCENT, 1L);
+
+    // Line-number gutter in Courier New 8 pt.
+    QFont gutterFont(QStringLiteral("Courier New"));
+    gutterFont.setPointSize(8);
+    gutterFont.setStyleHint(QFont::TypeWriter);
+    setMarginsFont(gutterFont);
+    setMarginType(0, QsciScintilla::NumberMargin);
+    setMarginLineNumbers(0, true);
+    setMarginWidth(0, QStringLiteral("000000"));
+    setMarginWidth(1, 0);
+    setFolding(QsciScintilla::NoFoldStyle);
+
+    setTabWidth(4);
+    setIndentationWidth(4);
+    setIndentationsUseTabs(false); // the Tab key types spaces
+    setTabIndents(true);
+    setAutoIndent(true);
+    setBackspaceUnindents(false); // smart tab delete is done in EditorKeys
+    setCaretLineVisible(false);
+    setBraceMatching(QsciScintilla::NoBraceMatch);
+    setWrapMode(QsciScintilla::WrapNone);
+    // Caret never past the line end: no virtual space (Scintilla's default).
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, 0L);
+    // Scintilla keeps the whole undo history and cannot drop only its oldest
+    // steps; it offers at least the kUndoLimit steps asked for.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    setUtf8(true);
+}
+
+QString ScriptEditor::textRange(long start, long end) const
+{
+    return text(int(start), int(end));
+}
+
+void ScriptEditor::replaceRange(long start, long end, const QString &replacement)
+{
+    const QByteArray bytes = replacement.toUtf8();
+    SendScintilla(SCI_SETTARGETSTART, start);
+    SendScintilla(SCI_SETTARGETEND, end);
+    SendScintilla(SCI_REPLACETARGET, bytes.size(), bytes.constData());
+}
+
+QStringList ScriptEditor::lines() const
+{
+    const int count = int(SendScintilla(SCI_GETLINECOUNT));
+    if (count == 1 && length() == 0)
+        return {};
+    QStringList result;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const long start = SendScintilla(SCI_POSITIONFROMLINE, i);
+        const long end = SendScintilla(SCI_GETLINEENDPOSITION, i);
+        result << textRange(start, end);
+    }
+    return result;
+}
+
+void ScriptEditor::setLines(const QStringList &newLines)
+{
+    const bool wasModified = isScriptModified();
+    setText(newLines.join(eolString()));
+    SendScintilla(SCI_EMPTYUNDOBUFFER); // also makes this the clean state
+    m_undoSelections.clear();
+    m_editedLines.clear();
+    if (!wasModified)
+        setModified(false);
+    m_forcedModified = wasModified;
+    m_caretLine = 0;
+}
+
+void ScriptEditor::clearLines()
+{
+    setLines({});
+}
+
+void ScriptEditor::rememberSelectionForUndo()
+{
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const int token = m_nextToken++;
+    m_undoSelections.insert(token, {anchor, caret});
+    SendScintilla(SCI_ADDUNDOACTION, long(token), 0L);
+}
+
+void ScriptEditor::paste()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    InsertSnippet(this, clip);
+}
+
+void ScriptEditor::undo()
+{
+    m_selectionAfterUndo = {-1, -1};
+    QsciScintilla::undo();
+    if (m_selectionAfterUndo.first >= 0) {
+        SendScintilla(SCI_SETSEL, m_selectionAfterUndo.first, m_selectionAfterUndo.second);
+        m_selectionAfterUndo = {-1, -1};
+    }
+}
+
+void ScriptEditor::redo()
+{
+    QsciScintilla::redo();
+}
+
+void ScriptEditor::deleteSelection()
+{
+    if (hasSelectedText())
+        removeSelectedText();
+}
+
+void ScriptEditor::onModified(int position, int modificationType, const char *, int, int linesAdded,
+                              int, int, int, int token, int)
+{
+    if (modificationType & SC_MOD_CONTAINER) {
+        if (modificationType & SC_PERFORMED_UNDO) {
+            const auto it = m_undoSelections.constFind(token);
+            if (it != m_undoSelections.constEnd())
+                m_selectionAfterUndo = *it;
+        }
+        return;
+    }
+    if (m_trimming || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    if (!(modificationType & SC_PERFORMED_USER))
+        return;
+    // Lines the user edits lose their trailing white space once the caret
+    // leaves them; lines nobody touched keep every byte.
+    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
+    if (linesAdded != 0)
+        m_editedLines.clear(); // line numbers shifted; keep only the new ones
+    for (int l = first; l <= first + qMax(0, linesAdded); ++l)
+        m_editedLines.insert(l);
+}
+
+void ScriptEditor::onCursorMoved(int line, int)
+{
+    if (line != m_caretLine) {
+        const int left = m_caretLine;
+        m_caretLine = line;
+        trimLeftLine(left);
+    }
+}
+
+void ScriptEditor::trimLeftLine(int line)
+{
+    if (!m_editedLines.contains(line))
+        return;
+    m_editedLines.remove(line);
+    if (line >= int(SendScintilla(SCI_GETLINECOUNT)))
+        return;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, long(line));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(line));
+    const QByteArray raw = bytes(int(start), int(end));
+    long keep = raw.size();
+    while (keep > 0 && (raw.at(keep - 1) == ' ' || raw.at(keep - 1) == '\t'))
+        --keep;
+    if (keep == raw.size())
+        return;
+    m_trimming = true;
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long removed = raw.size() - keep;
+    SendScintilla(SCI_DELETERANGE, start + keep, removed);
+    // Keep the caret where the user put it (it is on a later or earlier line).
+    auto shift = [&](long pos) { return pos >= start + long(raw.size()) ? pos - removed : pos; };
+    SendScintilla(SCI_SETSEL, shift(anchor), shift(caret));
+    m_trimming = false;
+}
+
+void ScriptEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
+        emit findRequested();
+        return;
+    }
+    if (editorkeys::handle(this, event))
+        return;
+    QsciScintilla::keyPressEvent(event);
+}
+
+void ScriptEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit contextMenuRequested(event->globalPos());
+    event->accept();
+}

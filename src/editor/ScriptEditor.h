@@ -1,0 +1,84 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QHash>
+#include <QSet>
+
+class PythonLexer;
+
+// The script editor (SynEdit1 in the main window). A QScintilla widget set up
+// the way the program's users know it: Courier New 10 pt, a line-number
+// gutter, four-column tabs typed as spaces, smart tabs, enhanced End, Python
+// highlighting. The document uses CR LF internally, so text() is the lines
+// joined by CR LF.
+class ScriptEditor : public QsciScintilla
+{
+    Q_OBJECT
+public:
+    // Undo steps kept; see the note in the constructor.
+    static constexpr int kUndoLimit = 1024;
+
+    explicit ScriptEditor(QWidget *parent = nullptr);
+
+    QString eolString() const { return QStringLiteral("\r\n"); }
+
+    // Byte positions, as Scintilla counts them.
+    QString textRange(long start, long end) const;
+    void replaceRange(long start, long end, const QString &text);
+
+    // The lines of the script, without line-break characters. An empty
+    // document has no lines.
+    QStringList lines() const;
+    // Replaces the whole text; the modified flag stays as it was and the
+    // undo history starts anew.
+    void setLines(const QStringList &lines);
+    void clearLines();
+
+    // The modified flag: set by every edit, unset again when undo returns to
+    // the last clean state, cleared only by saving.
+    bool isScriptModified() const { return m_forcedModified || isModified(); }
+    void clearScriptModified() { m_forcedModified = false; setModified(false); }
+
+    // Called by InsertSnippet inside its undo step so that undoing it selects
+    // the replaced text again.
+    void rememberSelectionForUndo();
+
+    // Edit commands of the context menu and the keyboard. paste() goes
+    // through InsertSnippet; undo() restores a selection replaced by it.
+    void paste() override;
+    void undo() override;
+    void redo() override;
+    void deleteSelection();
+
+    // Trailing spaces of the line the caret just left, if the user edited it.
+    void trimLeftLine(int line);
+
+signals:
+    // Ctrl+F in the editor (the context menu's "&Find...").
+    void findRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+signals:
+    // The main window builds the context menu; the editor only asks for it.
+    void contextMenuRequested(const QPoint &globalPos);
+
+private:
+    void onModified(int position, int modificationType, const char *text, int length,
+                    int linesAdded, int line, int foldLevelNow, int foldLevelPrev,
+                    int token, int annotationLinesAdded);
+    void onCursorMoved(int line, int index);
+    void applySettings();
+
+    PythonLexer *m_lexer = nullptr;
+    QHash<int, QPair<long, long>> m_undoSelections; // token -> (anchor, caret)
+    int m_nextToken = 1;
+    QPair<long, long> m_selectionAfterUndo{-1, -1};
+    QSet<int> m_editedLines;
+    int m_caretLine = 0;
+    bool m_trimming = false;
+    bool m_forcedModified = false; // loading keeps a set flag without undo history
+};

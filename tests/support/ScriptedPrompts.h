@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Prompts.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// Stands in for every message box and dialog in a test. Each call is
+// recorded; answers come from queues the test fills beforehand. A dialog
+// asked for without a queued answer is cancelled (empty path, Abort, false).
+// Installs itself for its lifetime.
+class ScriptedPrompts : public Prompts
+{
+public:
+    struct Call {
+        QString kind; // "error", "information", "confirm", "open", "save", "folder", "print"
+        QString text; // message text or dialog title
+    };
+
+    ScriptedPrompts() { Prompts::install(this); }
+    ~ScriptedPrompts() override { Prompts::install(nullptr); }
+
+    QList<Call> calls;
+    QQueue<Answer> answers;
+    QQueue<QString> paths;
+    QQueue<bool> printAnswers;
+
+    QStringList texts(const QString &kind) const;
+    void clear() { calls.clear(); }
+
+    void error(const QString &text) override;
+    void information(const QString &text) override;
+    Answer confirm(const QString &text) override;
+    QString openFile(const QString &title, const QString &directory,
+                     const QStringList &filters) override;
+    QString saveFile(const QString &title, const QString &directory,
+                     const QStringList &filters, const QString &defaultSuffix) override;
+    QString folder(const QString &title, const QString &directory) override;
+    bool printSetup(QPrinter &printer) override;
+
+    // Filters and suffix of the last file dialog, for tests that check them.
+    QStringList lastFilters;
+    QString lastSuffix;
+};
