@@ -114,7 +114,7 @@ bool enhancedEnd(ScriptEditor *e, bool extend)
     const int line = caretLine(e);
     const long lineStart = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
     const long lineEnd = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(line));
-    const QByteArray raw = e->bytes(int(lineStart), int(lineEnd));
+    const QByteArray raw = e->rawBytes(lineStart, lineEnd);
     long lastNonBlank = raw.size();
     while (lastNonBlank > 0 && (raw.at(lastNonBlank - 1) == ' ' || raw.at(lastNonBlank - 1) == '\t'))
         --lastNonBlank;

@@ -43,8 +43,10 @@ void InsertSnippet(ScriptEditor *editor, const QString &snippet)
 
     editor->beginUndoAction();
     if (hadSelection) {
-        editor->rememberSelectionForUndo();
+        const long anchor = editor->SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
+        const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
         editor->removeSelectedText();
+        editor->rememberSelectionForUndo(anchor, caret);
     }
 
     if (!snippet.isEmpty()) {

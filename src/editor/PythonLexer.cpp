@@ -347,7 +347,8 @@ void PythonLexer::styleText(int start, int end)
         const long nextStart = line + 1 < lineCount
                                    ? ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line + 1))
                                    : docEnd;
-        const QByteArray text = ed->bytes(int(pos), int(lineEnd));
+        QByteArray text = ed->bytes(int(pos), int(lineEnd));
+        text.truncate(lineEnd - pos); // bytes() appends a terminating NUL
         state = lexLine(text, state, [this](int length, int style) { setStyling(length, style); });
         if (nextStart > lineEnd)
             setStyling(int(nextStart - lineEnd), Identifier); // the line break

@@ -51,7 +51,8 @@ void ScriptEditor::applySettings()
     setMarginsFont(gutterFont);
     setMarginType(0, QsciScintilla::NumberMargin);
     setMarginLineNumbers(0, true);
-    setMarginWidth(0, QStringLiteral("000000"));
+    updateGutterWidth();
+    connect(this, &QsciScintilla::linesChanged, this, &ScriptEditor::updateGutterWidth);
     setMarginWidth(1, 0);
     setFolding(QsciScintilla::NoFoldStyle);
 
@@ -64,12 +65,28 @@ void ScriptEditor::applySettings()
     setCaretLineVisible(false);
     setBraceMatching(QsciScintilla::NoBraceMatch);
     setWrapMode(QsciScintilla::WrapNone);
+    // The horizontal scroll range follows the longest line actually shown.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
     // Caret never past the line end: no virtual space (Scintilla's default).
     SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, 0L);
     // Scintilla keeps the whole undo history and cannot drop only its oldest
     // steps; it offers at least the kUndoLimit steps asked for.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     setUtf8(true);
+}
+
+void ScriptEditor::updateGutterWidth()
+{
+    const int digits = QString::number(qMax(1, QsciScintilla::lines())).size();
+    setMarginWidth(0, QString(qMax(3, digits) + 1, u'0'));
+}
+
+QByteArray ScriptEditor::rawBytes(long start, long end) const
+{
+    QByteArray raw = bytes(int(start), int(end));
+    raw.truncate(end - start); // bytes() appends a terminating NUL
+    return raw;
 }
 
 QString ScriptEditor::textRange(long start, long end) const
@@ -85,7 +102,7 @@ void ScriptEditor::replaceRange(long start, long end, const QString &replacement
     SendScintilla(SCI_REPLACETARGET, bytes.size(), bytes.constData());
 }
 
-QStringList ScriptEditor::lines() const
+QStringList ScriptEditor::scriptLines() const
 {
     const int count = int(SendScintilla(SCI_GETLINECOUNT));
     if (count == 1 && length() == 0)
@@ -100,7 +117,7 @@ QStringList ScriptEditor::lines() const
     return result;
 }
 
-void ScriptEditor::setLines(const QStringList &newLines)
+void ScriptEditor::setScriptLines(const QStringList &newLines)
 {
     const bool wasModified = isScriptModified();
     setText(newLines.join(eolString()));
@@ -113,15 +130,13 @@ void ScriptEditor::setLines(const QStringList &newLines)
     m_caretLine = 0;
 }
 
-void ScriptEditor::clearLines()
+void ScriptEditor::clearScriptLines()
 {
-    setLines({});
+    setScriptLines({});
 }
 
-void ScriptEditor::rememberSelectionForUndo()
+void ScriptEditor::rememberSelectionForUndo(long anchor, long caret)
 {
-    const long anchor = SendScintilla(SCI_GETANCHOR);
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
     const int token = m_nextToken++;
     m_undoSelections.insert(token, {anchor, caret});
     SendScintilla(SCI_ADDUNDOACTION, long(token), 0L);
@@ -200,7 +215,7 @@ void ScriptEditor::trimLeftLine(int line)
         return;
     const long start = SendScintilla(SCI_POSITIONFROMLINE, long(line));
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(line));
-    const QByteArray raw = bytes(int(start), int(end));
+    const QByteArray raw = rawBytes(start, end);
     long keep = raw.size();
     while (keep > 0 && (raw.at(keep - 1) == ' ' || raw.at(keep - 1) == '\t'))
         --keep;
@@ -231,9 +246,16 @@ void ScriptEditor::keyPressEvent(QKeyEvent *event)
         emit findRequested();
         return;
     }
-    if (editorkeys::handle(this, event))
-        return;
-    QsciScintilla::keyPressEvent(event);
+    if (!editorkeys::handle(this, event))
+        QsciScintilla::keyPressEvent(event);
+    // Scintilla reports caret moves only when it repaints; check at once.
+    onCursorMoved(int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS))), 0);
+}
+
+void ScriptEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseReleaseEvent(event);
+    onCursorMoved(int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS))), 0);
 }
 
 void ScriptEditor::contextMenuEvent(QContextMenuEvent *event)

@@ -25,24 +25,25 @@ public:
 
     // Byte positions, as Scintilla counts them.
     QString textRange(long start, long end) const;
+    QByteArray rawBytes(long start, long end) const;
     void replaceRange(long start, long end, const QString &text);
 
     // The lines of the script, without line-break characters. An empty
     // document has no lines.
-    QStringList lines() const;
+    QStringList scriptLines() const;
     // Replaces the whole text; the modified flag stays as it was and the
     // undo history starts anew.
-    void setLines(const QStringList &lines);
-    void clearLines();
+    void setScriptLines(const QStringList &lines);
+    void clearScriptLines();
 
     // The modified flag: set by every edit, unset again when undo returns to
     // the last clean state, cleared only by saving.
-    bool isScriptModified() const { return m_forcedModified || isModified(); }
+    bool isScriptModified() const { return m_forcedModified || SendScintilla(SCI_GETMODIFY) != 0; }
     void clearScriptModified() { m_forcedModified = false; setModified(false); }
 
     // Called by InsertSnippet inside its undo step so that undoing it selects
     // the replaced text again.
-    void rememberSelectionForUndo();
+    void rememberSelectionForUndo(long anchor, long caret);
 
     // Edit commands of the context menu and the keyboard. paste() goes
     // through InsertSnippet; undo() restores a selection replaced by it.
@@ -61,6 +62,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 signals:
     // The main window builds the context menu; the editor only asks for it.
@@ -72,6 +74,7 @@ private:
                     int token, int annotationLinesAdded);
     void onCursorMoved(int line, int index);
     void applySettings();
+    void updateGutterWidth();
 
     PythonLexer *m_lexer = nullptr;
     QHash<int, QPair<long, long>> m_undoSelections; // token -> (anchor, caret)

@@ -1,0 +1,33 @@
+#include "app/SplashScreen.h"
+
+#include "app/Artwork.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+TSplashScreen::TSplashScreen(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("SplashScreen"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(kClientSize);
+    m_picture = artwork::splash(kPictureSize);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void TSplashScreen::showAndPaint()
+{
+    show();
+    raise();
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TSplashScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+    m_painted = true;
+}

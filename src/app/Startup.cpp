@@ -1,0 +1,73 @@
+#include "app/Startup.h"
+
+#include "app/SplashScreen.h"
+#include "app/TForm1.h"
+#include "core/Application.h"
+#include "core/Failure.h"
+#include "core/Prompts.h"
+#include "editor/InsertSnippet.h"
+#include "editor/ScriptEditor.h"
+
+#include <QMenuBar>
+#include <QTimer>
+
+#include <memory>
+
+Program::Program()
+{
+    WindowRegistry::setInstance(&m_registry);
+}
+
+Program::~Program()
+{
+    // Secondary windows first, the main window last.
+    WindowRegistry::setInstance(nullptr);
+}
+
+void Program::registerWindows()
+{
+    // Each subsystem registers its windows here as it joins the program.
+}
+
+void Program::wireMainWindow()
+{
+}
+
+void Program::start()
+{
+    auto splash = std::make_unique<TSplashScreen>();
+    splash->showAndPaint();
+    try {
+        QCoreApplication::setApplicationName(QStringLiteral("Veltrano"));
+        m_main = std::make_unique<TForm1>();
+        if (afterMainWindowCreated)
+            afterMainWindowCreated();
+        registerWindows();
+        m_registry.createAll();
+        wireMainWindow();
+        splash->hide();
+    } catch (...) {
+        splash.reset();
+        throw;
+    }
+    splash.reset();
+    if (beforeMainWindowShown)
+        beforeMainWindowShown();
+    m_main->showMaximized();
+}
+
+int runVeltrano(int argc, char **argv)
+{
+    VeltranoApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Veltrano"));
+    // Secondary windows may stay open; only the main window ends the loop.
+    app.setQuitOnLastWindowClosed(false);
+    Program program;
+    try {
+        program.start();
+    } catch (const std::exception &error) {
+        reportFailure(error);
+        return 1;
+    }
+    return app.exec();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/WindowRegistry.h"
+
+#include <memory>
+
+class TForm1;
+class TSplashScreen;
+
+// The program: start-up in its fixed order, then the event loop.
+class Program
+{
+public:
+    Program();
+    ~Program();
+
+    // Splash, main window, every other window once, splash gone, main window
+    // shown maximised. Throws when a window cannot be created (the splash is
+    // gone by then).
+    void start();
+
+    TForm1 *mainWindow() const { return m_main.get(); }
+    WindowRegistry &registry() { return m_registry; }
+
+    // Hooks for tests: called right after the main window was created and
+    // right before the main window is shown.
+    std::function<void()> afterMainWindowCreated;
+    std::function<void()> beforeMainWindowShown;
+
+private:
+    void registerWindows();
+    void wireMainWindow();
+
+    WindowRegistry m_registry;
+    std::unique_ptr<TForm1> m_main;
+};
+
+// main(): the application object, start-up, the event loop.
+int runVeltrano(int argc, char **argv);

@@ -1,0 +1,317 @@
+#include "ScriptedPrompts.h"
+#include "editor/EditorKeys.h"
+#include "editor/InsertSnippet.h"
+#include "editor/PythonLexer.h"
+#include "editor/ScriptEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+namespace {
+
+// Caret as (line, character column) on the script's lines.
+QPair<int, int> caret(ScriptEditor &e)
+{
+    const long pos = e.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const int line = int(e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos));
+    const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+    return {line, int(e.textRange(start, pos).size())};
+}
+
+void setCaret(ScriptEditor &e, int line, int column)
+{
+    const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+    const QString text = e.scriptLines().value(line);
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, long(start + text.left(column).toUtf8().size()));
+}
+
+void selectChars(ScriptEditor &e, int line, int from, int to)
+{
+    const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+    const QString text = e.scriptLines().value(line);
+    e.SendScintilla(QsciScintillaBase::SCI_SETSEL, long(start + text.left(from).toUtf8().size()),
+                    long(start + text.left(to).toUtf8().size()));
+}
+
+} // namespace
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void insertSnippet_data();
+    void insertSnippet();
+    void insertReplacesSelectionAndOneUndoRestoresIt();
+    void emptySnippetChangesNothing();
+    void pasteGoesThroughInsertion();
+    void modifiedFlagFollowsUndoToCleanState();
+    void loadingKeepsModifiedFlag();
+    void highlighterClasses();
+    void highlighterCarriesTripleQuotesAcrossLines();
+    void smartTabAndEnhancedEnd();
+    void smartBackspaceReturnsToPreviousIndent();
+    void editedLinesLoseTrailingSpaces();
+    void enterAutoIndents();
+};
+
+void TestEditor::insertSnippet_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("snippet");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<int>("caretColumn");
+
+    QTest::newRow("empty editor, final CR") << QStringList{} << 0 << 0 << "import base64\r"
+                                            << QStringList{"import base64", ""} << 1 << 0;
+    QTest::newRow("mid-line caret") << QStringList{"x = foo"} << 0 << 4 << "ev['userid']"
+                                    << QStringList{"x = ev['userid']foo"} << 0 << 16;
+    QTest::newRow("TAB line starts at column 1")
+        << QStringList{"        abc"} << 0 << 8 << "if a:\r\tpass\r"
+        << QStringList{"        if a:", "\tpass", "abc"} << 2 << 0;
+    QTest::newRow("LF and CR LF are breaks too") << QStringList{"z"} << 0 << 0 << "a\nb\r\nc"
+                                                 << QStringList{"a", "b", "cz"} << 2 << 1;
+    QTest::newRow("white space lines arrive empty")
+        << QStringList{} << 0 << 0 << "a  \r \t\rb\t\r" << QStringList{"a", "", "b", ""} << 3 << 0;
+    QTest::newRow("rest of the line moves down") << QStringList{"def f(): pass"} << 0 << 8 << "\r"
+                                                 << QStringList{"def f():", " pass"} << 1 << 0;
+    QTest::newRow("umlauts and high bytes")
+        << QStringList{"#"} << 0 << 1 << QString::fromUtf8(" Grüße € \u0081\r")
+        << QStringList{QString::fromUtf8("# Grüße € \u0081"), ""} << 1 << 0;
+}
+
+void TestEditor::insertSnippet()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, snippet);
+    QFETCH(QStringList, after);
+    QFETCH(int, caretLine);
+    QFETCH(int, caretColumn);
+
+    ScriptEditor e;
+    e.setScriptLines(before);
+    setCaret(e, line, column);
+    InsertSnippet(&e, snippet);
+    QCOMPARE(e.scriptLines(), after);
+    QCOMPARE(caret(e), qMakePair(caretLine, caretColumn));
+    QVERIFY(!e.hasSelectedText());
+    QVERIFY(e.isScriptModified());
+    // All of it is one undo step.
+    e.undo();
+    QCOMPARE(e.scriptLines(), before);
+    QVERIFY(!e.isScriptModified());
+}
+
+void TestEditor::insertReplacesSelectionAndOneUndoRestoresIt()
+{
+    ScriptEditor e;
+    e.setScriptLines({"x = foo + 1", "y"});
+    selectChars(e, 0, 4, 7); // "foo"
+    InsertSnippet(&e, "ev['userid']\r");
+    QCOMPARE(e.scriptLines(), (QStringList{"x = ev['userid']", " + 1", "y"}));
+    e.undo();
+    QCOMPARE(e.scriptLines(), (QStringList{"x = foo + 1", "y"}));
+    QVERIFY(e.hasSelectedText());
+    QCOMPARE(e.selectedText(), QStringLiteral("foo"));
+}
+
+void TestEditor::emptySnippetChangesNothing()
+{
+    ScriptEditor e;
+    e.setScriptLines({"abc"});
+    InsertSnippet(&e, QString());
+    QCOMPARE(e.scriptLines(), QStringList{"abc"});
+    QVERIFY(!e.isScriptModified());
+    QVERIFY(!e.isUndoAvailable());
+
+    // With a selection, an empty snippet deletes it.
+    selectChars(e, 0, 0, 1);
+    InsertSnippet(&e, QString());
+    QCOMPARE(e.scriptLines(), QStringList{"bc"});
+    QVERIFY(e.isScriptModified());
+}
+
+void TestEditor::pasteGoesThroughInsertion()
+{
+    ScriptEditor e;
+    e.setScriptLines({"    z"});
+    setCaret(e, 0, 4);
+    QApplication::clipboard()->setText(QStringLiteral("a\r\n\tb"));
+    e.setFocus();
+    QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"    a", "\tbz"}));
+    e.paste();
+    QCOMPARE(e.scriptLines(), (QStringList{"    a", "\tba", "\tbz"}));
+}
+
+void TestEditor::modifiedFlagFollowsUndoToCleanState()
+{
+    ScriptEditor e;
+    QVERIFY(!e.isScriptModified());
+    InsertSnippet(&e, "a");
+    QVERIFY(e.isScriptModified());
+    e.clearScriptModified(); // as saving does
+    QVERIFY(!e.isScriptModified());
+    InsertSnippet(&e, "b");
+    QVERIFY(e.isScriptModified());
+    e.undo();
+    QVERIFY(!e.isScriptModified()); // back at the saved text
+    e.undo();
+    QVERIFY(e.isScriptModified()); // before the saved text
+    e.redo();
+    QVERIFY(!e.isScriptModified());
+}
+
+void TestEditor::loadingKeepsModifiedFlag()
+{
+    ScriptEditor e;
+    e.setScriptLines({"a"});
+    QVERIFY(!e.isScriptModified());
+    InsertSnippet(&e, "x");
+    e.setScriptLines({"b"});
+    QVERIFY(e.isScriptModified());
+    e.clearScriptLines();
+    QVERIFY(e.isScriptModified());
+    QCOMPARE(e.scriptLines(), QStringList{});
+}
+
+void TestEditor::highlighterClasses()
+{
+    ScriptEditor e;
+    const QString code = QStringLiteral(
+        "def f(self, x): # note\r\n"
+        "    return len(x) + __init__ + __x + ___y___ + 0x1F + 017 + 1.5e3 + 42\r\n"
+        "    s = 'hi' + \"yo\" + r'raw' $\r\n"
+        "    t = 'open\r\n"
+        "    u = \"\"\"doc\"\"\" + None + print");
+    e.setText(code);
+    e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+    const QByteArray bytes = code.toUtf8();
+    auto styleOf = [&](const char *token, int occurrence = 0) {
+        qsizetype at = -1;
+        for (int i = 0; i <= occurrence; ++i)
+            at = bytes.indexOf(token, at + 1);
+        return int(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(at)));
+    };
+    const struct { const char *token; int style; } table[] = {
+        {"def", PythonLexer::Reserved},       {"f(", PythonLexer::Identifier},
+        {"self", PythonLexer::Keyword},       {"(", PythonLexer::Symbol},
+        {"# note", PythonLexer::Comment},     {"return", PythonLexer::Reserved},
+        {"len", PythonLexer::Keyword},        {"__init__", PythonLexer::SystemName},
+        {"__x", PythonLexer::Identifier},     {"___y___", PythonLexer::Identifier},
+        {"0x1F", PythonLexer::Hex},           {"017", PythonLexer::Octal},
+        {"1.5e3", PythonLexer::Float},        {"42", PythonLexer::Number},
+        {"'hi'", PythonLexer::String},        {"\"yo\"", PythonLexer::String},
+        {"r'raw'", PythonLexer::String},      {"$", PythonLexer::SyntaxError},
+        {"'open", PythonLexer::SyntaxError},  {"\"\"\"doc", PythonLexer::DocString},
+        {"None", PythonLexer::Keyword},       {"print", PythonLexer::Reserved},
+        {"+", PythonLexer::Symbol},
+    };
+    for (const auto &row : table)
+        QVERIFY2(styleOf(row.token) == row.style, row.token);
+
+    PythonLexer lexer;
+    QCOMPARE(lexer.defaultColor(PythonLexer::Comment), QColor(Qt::black));
+    QCOMPARE(lexer.defaultPaper(PythonLexer::Comment), QColor(0xFF, 0x00, 0xFF));
+    QVERIFY(lexer.defaultFont(PythonLexer::Comment).italic());
+    QCOMPARE(lexer.defaultColor(PythonLexer::Reserved), QColor(0xFF, 0x00, 0xFF));
+    QVERIFY(lexer.defaultFont(PythonLexer::Reserved).bold());
+    QCOMPARE(lexer.defaultColor(PythonLexer::Keyword), QColor(0x00, 0x00, 0xFF));
+    QVERIFY(lexer.defaultFont(PythonLexer::SystemName).bold());
+    QCOMPARE(lexer.defaultColor(PythonLexer::DocString), QColor(0x00, 0x80, 0x80));
+    QCOMPARE(lexer.defaultColor(PythonLexer::String), QColor(0xFF, 0x00, 0x00));
+    QVERIFY(lexer.defaultFont(PythonLexer::Symbol).bold());
+    QVERIFY(!lexer.defaultFont(PythonLexer::Identifier).bold());
+}
+
+void TestEditor::highlighterCarriesTripleQuotesAcrossLines()
+{
+    ScriptEditor e;
+    e.setText(QStringLiteral("x = 1\r\ny = 2\r\nz = 3"));
+    e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+    auto styleAtLine = [&](int line) {
+        const long pos = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
+        return int(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+    };
+    QCOMPARE(styleAtLine(1), int(PythonLexer::Identifier));
+    // Opening a docstring on the first line turns the lines below into it.
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
+    e.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 3L, "'''");
+    e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+    QCOMPARE(styleAtLine(1), int(PythonLexer::DocString));
+    QCOMPARE(styleAtLine(2), int(PythonLexer::DocString));
+}
+
+void TestEditor::smartTabAndEnhancedEnd()
+{
+    ScriptEditor e;
+    e.setScriptLines({"def  foo(x):", ""});
+    e.show();
+    e.setFocus();
+    setCaret(e, 1, 0);
+    QTest::keyClick(&e, Qt::Key_Tab);
+    QCOMPARE(e.scriptLines().at(1), QStringLiteral("     ")); // under "foo"
+    QTest::keyClick(&e, Qt::Key_Tab);
+    QCOMPARE(e.scriptLines().at(1), QStringLiteral("        ")); // next tab stop: spaces, no TAB
+
+    e.setScriptLines({"abc   ", "x"});
+    setCaret(e, 0, 0);
+    QTest::keyClick(&e, Qt::Key_End);
+    QCOMPARE(caret(e), qMakePair(0, 3));
+    QTest::keyClick(&e, Qt::Key_End);
+    QCOMPARE(caret(e), qMakePair(0, 6));
+    QTest::keyClick(&e, Qt::Key_End);
+    QCOMPARE(caret(e), qMakePair(0, 3));
+}
+
+void TestEditor::smartBackspaceReturnsToPreviousIndent()
+{
+    ScriptEditor e;
+    e.setScriptLines({"if a:", "    if b:", "        x"});
+    e.show();
+    e.setFocus();
+    setCaret(e, 2, 8);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QCOMPARE(e.scriptLines().at(2), QStringLiteral("    x"));
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QCOMPARE(e.scriptLines().at(2), QStringLiteral("x"));
+    // Outside the leading white space Backspace deletes one character.
+    setCaret(e, 1, 9);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QCOMPARE(e.scriptLines().at(1), QStringLiteral("    if b"));
+}
+
+void TestEditor::editedLinesLoseTrailingSpaces()
+{
+    ScriptEditor e;
+    e.setScriptLines({"keep  ", "", "z"});
+    e.show();
+    e.setFocus();
+    setCaret(e, 0, 6);
+    QTest::keyClick(&e, Qt::Key_Down); // an untouched line keeps its spaces
+    QCOMPARE(e.scriptLines().at(0), QStringLiteral("keep  "));
+    QTest::keyClicks(&e, QStringLiteral("ab  "));
+    QCOMPARE(e.scriptLines().at(1), QStringLiteral("ab  ")); // kept while the caret is there
+    QTest::keyClick(&e, Qt::Key_Down);
+    QCOMPARE(e.scriptLines(), (QStringList{"keep  ", "ab", "z"}));
+}
+
+void TestEditor::enterAutoIndents()
+{
+    ScriptEditor e;
+    e.setScriptLines({"    x = 1"});
+    e.show();
+    e.setFocus();
+    setCaret(e, 0, 9);
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, QStringLiteral("y"));
+    QCOMPARE(e.scriptLines(), (QStringList{"    x = 1", "    y"}));
+}
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"
