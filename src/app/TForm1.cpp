@@ -326,7 +326,8 @@ void TForm1::closeEvent(QCloseEvent *event)
         TrayIcon1->hide();
     emit closeAccepted();
     // Other windows may still be open: the main window ends the program.
-    QCoreApplication::quit();
+    // exit() leaves the loop at once; quit() would first ask every window.
+    QCoreApplication::exit(0);
 }
 
 void TForm1::changeEvent(QEvent *event)
