@@ -1,0 +1,14 @@
+#include "BenchClock.h"
+#include "app/Startup.h"
+#include "app/TForm1.h"
+#include "core/Application.h"
+
+int main(int argc, char **argv)
+{
+    VeltranoApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    Program program;
+    program.start();
+    benchclock::reportWhenShown(program.mainWindow());
+    return app.exec();
+}
