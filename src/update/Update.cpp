@@ -71,6 +71,7 @@ QUrl serviceUrl(const QString &text)
 void writeProgramFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions keep)
 {
     QSaveFile file(path);
+    // Never write in place: the target keeps its old bytes until commit().
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw Failure(failureText(path, file.errorString()));
