@@ -4,3 +4,19 @@
 set(VELTRANO_SERVICE_HOST "http://127.0.0.1:8471" CACHE STRING "Service host: update files, mail endpoint, addon archives")
 set(VELTRANO_BOARD_HOST "http://127.0.0.1:8472" CACHE STRING "Board host: community board pages")
 set(VELTRANO_SECONDARY_BOARD_HOST "http://127.0.0.1:8473" CACHE STRING "Secondary board host: contributor mail")
+
+# One generated header carries the three hosts into the code, so a host is
+# changed in the cache and nowhere else. A trailing "/" would double the one
+# that every URL path starts with.
+foreach(_host VELTRANO_SERVICE_HOST VELTRANO_BOARD_HOST VELTRANO_SECONDARY_BOARD_HOST)
+  string(REGEX REPLACE "/+$" "" ${_host}_TRIMMED "${${_host}}")
+endforeach()
+# The program refuses plain http to the service host unless it is loopback;
+# say so at configure time rather than at the first update check.
+if(VELTRANO_SERVICE_HOST_TRIMMED MATCHES "^http://"
+   AND NOT VELTRANO_SERVICE_HOST_TRIMMED MATCHES "^http://(127\\.[0-9.]+|localhost|\\[::1\\])(:[0-9]+)?$")
+  message(WARNING "VELTRANO_SERVICE_HOST (${VELTRANO_SERVICE_HOST}) is plain http to a remote host: "
+                  "update, mail and addon requests to it will be refused. Use https.")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../src/core/Hosts.h.in
+               ${CMAKE_BINARY_DIR}/generated/core/Hosts.h @ONLY)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace fixtures {
+
+QByteArray md5(const QByteArray &bytes); // lower-case hex
+
+struct Listed {
+    QString name;
+    QByteArray checksum; // as written into the list
+};
+
+// A well-formed list: [General] FileCount, then [File<i>] FileName/Checksum.
+QByteArray fileList(const QList<Listed> &files);
+
+// Every file below `folder` (relative path -> content); folders appear with
+// a trailing "/" and no content. Compared before and after a failure, it
+// shows that nothing was half-written and no temporary file was left.
+QMap<QString, QByteArray> snapshot(const QString &folder);
+
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+} // namespace fixtures

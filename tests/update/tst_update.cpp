@@ -1,0 +1,447 @@
+#include "TestServer.h"
+#include "UpdateFixtures.h"
+
+#include "core/Failure.h"
+#include "update/Update.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using fixtures::md5;
+using fixtures::readFile;
+using fixtures::snapshot;
+using fixtures::writeFile;
+
+namespace {
+
+using Folder = QMap<QString, QByteArray>;
+
+template <typename F>
+QString failureOf(F step)
+{
+    try {
+        step();
+    } catch (const Failure &failure) {
+        return failure.message();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+// A program folder "prog" inside a scratch folder (so that escapes would
+// show beside it), an update engine pointed at a loopback server, and a
+// running executable named "veltrano".
+struct Site
+{
+    QTemporaryDir scratch;
+    TestServer server;
+    TUpdate update;
+
+    Site()
+    {
+        QDir(scratch.path()).mkdir(QStringLiteral("prog"));
+        update.setProgramFolder(scratch.filePath(QStringLiteral("prog")));
+        update.setExecutableName(QStringLiteral("veltrano"));
+        update.FileListURL = server.url(QStringLiteral("/update/filelist.dat"));
+        update.FileSpaceURL = server.url(QStringLiteral("/update/"));
+        local(QStringLiteral("veltrano"), "running exe");
+        QFile::setPermissions(path(QStringLiteral("veltrano")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                  | QFile::ReadGroup | QFile::ExeGroup);
+    }
+
+    QString path(const QString &name) const { return update.programFolder() + name; }
+    void local(const QString &name, const QByteArray &bytes) { writeFile(path(name), bytes); }
+    QByteArray content(const QString &name) const { return readFile(path(name)); }
+
+    void serveList(const QByteArray &list) { server.set(QStringLiteral("/update/filelist.dat"), list); }
+
+    // Publishes the files under /update/ and a list naming them with their digests.
+    void publish(const QList<QPair<QString, QByteArray>> &files)
+    {
+        QList<fixtures::Listed> listed;
+        for (const auto &f : files) {
+            listed.append({f.first, md5(f.second)});
+            server.set(QStringLiteral("/update/") + f.first, f.second);
+        }
+        serveList(fixtures::fileList(listed));
+    }
+
+    QStringList fetched() const { return server.paths(); }
+    Folder everything() const { return snapshot(scratch.path()); }
+};
+
+// `before` with the changes a step is allowed to make; anything else in the
+// folder afterwards (a temporary file, a half-written target) is a fault.
+Folder with(Folder before, const QMap<QString, QByteArray> &changes)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        before.insert(it.key(), it.value());
+    return before;
+}
+
+const QString kList = QStringLiteral("/update/filelist.dat");
+
+} // namespace
+
+class TestUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkMarksMissingAndDifferingFilesOnly();
+    void emptyListsFetchNothing_data();
+    void emptyListsFetchNothing();
+    void unsafeNamesEndTheCheckBeforeAnything_data();
+    void unsafeNamesEndTheCheckBeforeAnything();
+    void runReplacesWhatDiffers();
+    void fileSpaceUrlIsJoinedAsItStands();
+    void executableIsMovedAsideAndRemovedNextRun();
+    void failedRemovalOfOldExecutableDoesNotStopTheRun();
+    void writeRightsProbe_data();
+    void writeRightsProbe();
+    void downloadFailuresKeepTargets_data();
+    void downloadFailuresKeepTargets();
+    void failedListDownloadLeavesWhatArrived();
+    void plainHttpToOtherHostsIsRefused_data();
+    void plainHttpToOtherHostsIsRefused();
+    void filesThatCannotBeCreated();
+};
+
+void TestUpdate::checkMarksMissingAndDifferingFilesOnly()
+{
+    Site site;
+    QDir(site.update.programFolder()).mkdir(QStringLiteral("sub"));
+    site.local(QStringLiteral("same.txt"), "same");
+    site.local(QStringLiteral("differs.txt"), "old");
+    site.local(QStringLiteral("upper.txt"), "upper");
+    site.local(QStringLiteral("sub/inner.txt"), "inner");
+    site.local(QStringLiteral("filelist.dat"), "stale copy from an earlier check");
+    const QByteArray list =
+        fixtures::fileList({{QStringLiteral("same.txt"), md5("same")},
+                            {QStringLiteral("differs.txt"), md5("new")},
+                            {QStringLiteral("missing.txt"), md5("missing")},
+                            {QStringLiteral("upper.txt"), md5("upper").toUpper()},
+                            {QStringLiteral("sub\\inner.txt"), md5("inner")}});
+    site.serveList(list);
+
+    TUpdateFileList files;
+    files.append({QStringLiteral("left over"), QString(), true});
+    QVERIFY(site.update.CheckForUpdates(&files));
+    QCOMPARE(files.count(), 5);
+    QList<bool> marks;
+    for (qsizetype i = 0; i < files.count(); ++i)
+        marks << files.at(i).NeedsUpdate;
+    QCOMPARE(marks, QList<bool>({false, true, true, false, false}));
+    QCOMPARE(site.content(QStringLiteral("filelist.dat")), list);
+    QCOMPARE(site.fetched(), QStringList{kList}); // a check fetches no program file
+
+    // Every check rewrites the local copy; the engine's own list gives the same answer.
+    site.publish({{QStringLiteral("same.txt"), "same"}});
+    QVERIFY(!site.update.CheckForUpdates());
+    QCOMPARE(site.content(QStringLiteral("filelist.dat")),
+             fixtures::fileList({{QStringLiteral("same.txt"), md5("same")}}));
+}
+
+void TestUpdate::emptyListsFetchNothing_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::newRow("FileCount 0") << QByteArray("[General]\r\nFileCount=0\r\n[File0]\r\nFileName=a.txt\r\n");
+    QTest::newRow("no General") << QByteArray("[File0]\r\nFileName=a.txt\r\nChecksum=00\r\n");
+    QTest::newRow("empty body") << QByteArray();
+}
+
+void TestUpdate::emptyListsFetchNothing()
+{
+    QFETCH(QByteArray, list);
+    Site site;
+    site.serveList(list);
+    site.server.set(QStringLiteral("/update/a.txt"), QByteArrayLiteral("a"));
+    const Folder before = site.everything();
+
+    QVERIFY(!site.update.CheckForUpdates());
+    site.update.Execute();
+    QCOMPARE(site.fetched(), QStringList({kList, kList}));
+    QCOMPARE(site.everything(), with(before, {{QStringLiteral("prog/filelist.dat"), list}}));
+}
+
+void TestUpdate::unsafeNamesEndTheCheckBeforeAnything_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << "../outside.txt";
+    QTest::newRow("climbing from a subfolder") << "sub/../../outside.txt";
+    QTest::newRow("backslash parent") << "..\\outside.txt";
+    QTest::newRow("bare ..") << "..";
+    QTest::newRow("absolute") << "/tmp/outside.txt";
+    QTest::newRow("absolute with backslash") << "\\outside.txt";
+    QTest::newRow("drive letter") << "C:\\outside.txt";
+    QTest::newRow("drive-relative") << "c:outside.txt";
+}
+
+void TestUpdate::unsafeNamesEndTheCheckBeforeAnything()
+{
+    QFETCH(QString, name);
+    Site site;
+    QDir(site.update.programFolder()).mkdir(QStringLiteral("sub"));
+    // The harmless entry comes first: it must be neither marked nor fetched.
+    const QByteArray list = fixtures::fileList(
+        {{QStringLiteral("wanted.txt"), md5("wanted")}, {name, md5("evil")}});
+    site.serveList(list);
+    site.server.set(QStringLiteral("/update/wanted.txt"), QByteArrayLiteral("wanted"));
+    const Folder before = site.everything();
+
+    TUpdateFileList files;
+    const QString text = failureOf([&] { site.update.CheckForUpdates(&files); });
+    QVERIFY2(text.contains(QLatin1String("Eintrag 1")) && text.contains(name), qPrintable(text));
+    QCOMPARE(files.count(), 2);
+    QVERIFY(!files.at(0).NeedsUpdate && !files.at(1).NeedsUpdate);
+
+    QVERIFY(failureOf([&] { site.update.Execute(); }).contains(name));
+    QCOMPARE(site.fetched(), QStringList({kList, kList}));
+    QCOMPARE(site.everything(), with(before, {{QStringLiteral("prog/filelist.dat"), list}}));
+}
+
+void TestUpdate::runReplacesWhatDiffers()
+{
+    Site site;
+    QDir(site.update.programFolder()).mkdir(QStringLiteral("sub"));
+    site.local(QStringLiteral("a.txt"), "old a");
+    site.local(QStringLiteral("same.txt"), "same");
+    site.publish({{QStringLiteral("a.txt"), "new a"},
+                  {QStringLiteral("same.txt"), "same"},
+                  {QStringLiteral("c.txt"), "new c"},
+                  // a folder part keeps a name from matching the executable
+                  {QStringLiteral("sub/veltrano"), "not the executable"}});
+    const Folder before = site.everything();
+
+    site.update.Execute();
+    QCOMPARE(site.fetched(), QStringList({kList, "/update/a.txt", "/update/c.txt", "/update/sub/veltrano"}));
+    QCOMPARE(site.everything(),
+             with(before, {{QStringLiteral("prog/filelist.dat"), site.content(QStringLiteral("filelist.dat"))},
+                           {QStringLiteral("prog/a.txt"), "new a"},
+                           {QStringLiteral("prog/c.txt"), "new c"},
+                           {QStringLiteral("prog/sub/veltrano"), "not the executable"}}));
+
+    // A second run finds nothing that differs.
+    site.server.log.clear();
+    site.update.Execute();
+    QCOMPARE(site.fetched(), QStringList{kList});
+}
+
+void TestUpdate::fileSpaceUrlIsJoinedAsItStands()
+{
+    Site site;
+    site.update.FileSpaceURL = site.server.url(QStringLiteral("/update/v2_"));
+    site.serveList(fixtures::fileList({{QStringLiteral("a.txt"), md5("a")}}));
+    site.server.set(QStringLiteral("/update/v2_a.txt"), QByteArrayLiteral("a"));
+
+    site.update.Execute();
+    QCOMPARE(site.fetched(), QStringList({kList, "/update/v2_a.txt"}));
+    QCOMPARE(site.content(QStringLiteral("a.txt")), QByteArray("a"));
+}
+
+void TestUpdate::executableIsMovedAsideAndRemovedNextRun()
+{
+    Site site;
+    const auto permissions = QFile::permissions(site.path(QStringLiteral("veltrano")));
+    site.publish({{QStringLiteral("veltrano"), "new exe"}});
+
+    site.update.Execute();
+    QCOMPARE(site.content(QStringLiteral("_veltrano")), QByteArray("running exe"));
+    QCOMPARE(site.content(QStringLiteral("veltrano")), QByteArray("new exe"));
+    // The new executable must start next time.
+    QCOMPARE(QFile::permissions(site.path(QStringLiteral("veltrano"))), permissions);
+
+    // The next run removes the old copy first, also when it fetches nothing.
+    site.update.Execute();
+    QVERIFY(!QFile::exists(site.path(QStringLiteral("_veltrano"))));
+    QCOMPARE(site.content(QStringLiteral("veltrano")), QByteArray("new exe"));
+}
+
+void TestUpdate::failedRemovalOfOldExecutableDoesNotStopTheRun()
+{
+    Site site;
+    // A non-empty folder in the old copy's place cannot be removed as a file.
+    QDir(site.update.programFolder()).mkpath(QStringLiteral("_veltrano/busy"));
+    site.local(QStringLiteral("a.txt"), "old a");
+    site.publish({{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("veltrano"), "new exe"}});
+
+    site.update.Execute();
+    QVERIFY(QFileInfo(site.path(QStringLiteral("_veltrano/busy"))).isDir());
+    QCOMPARE(site.content(QStringLiteral("a.txt")), QByteArray("new a"));
+    QCOMPARE(site.content(QStringLiteral("veltrano")), QByteArray("new exe"));
+}
+
+void TestUpdate::writeRightsProbe_data()
+{
+    QTest::addColumn<QString>("probe"); // what "temp.tmp" is
+    QTest::addColumn<bool>("proceeds");
+    QTest::newRow("absent") << "absent" << true;
+    QTest::newRow("writable file") << "file" << true;
+    // Opening a folder for writing is refused as "access denied" on Windows
+    // and with EISDIR here: an access refusal that holds also for root.
+    QTest::newRow("folder in its place") << "folder" << false;
+    QTest::newRow("read-only file") << "read-only" << false;
+}
+
+void TestUpdate::writeRightsProbe()
+{
+    QFETCH(QString, probe);
+    QFETCH(bool, proceeds);
+    if (probe == QLatin1String("read-only") && geteuid() == 0)
+        QSKIP("root may write to a read-only file");
+
+    Site site;
+    const QString temp = site.path(QStringLiteral("temp.tmp"));
+    if (probe == QLatin1String("file") || probe == QLatin1String("read-only"))
+        site.local(QStringLiteral("temp.tmp"), "probe");
+    if (probe == QLatin1String("read-only"))
+        QFile::setPermissions(temp, QFile::ReadOwner);
+    if (probe == QLatin1String("folder"))
+        QDir().mkdir(temp);
+    site.local(QStringLiteral("_veltrano"), "old exe");
+    site.publish({{QStringLiteral("a.txt"), "a"}});
+    const Folder before = site.everything();
+
+    QCOMPARE(HasWriteAccess(temp), proceeds);
+    const QString text = failureOf([&] { site.update.Execute(); });
+    if (proceeds) {
+        QCOMPARE(text, QStringLiteral("<no failure>"));
+        QCOMPARE(site.content(QStringLiteral("a.txt")), QByteArray("a"));
+        QCOMPARE(QFileInfo::exists(temp), probe != QLatin1String("absent")); // never created
+        if (probe == QLatin1String("file"))
+            QCOMPARE(site.content(QStringLiteral("temp.tmp")), QByteArray("probe"));
+    } else {
+        QCOMPARE(text, TUpdate::rightsMessage());
+        QCOMPARE(site.fetched(), QStringList());
+        QCOMPARE(site.everything(), before); // not even the old executable was removed
+    }
+}
+
+void TestUpdate::downloadFailuresKeepTargets_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("expected"); // part of the failure text
+    QTest::newRow("digest mismatch") << "digest" << "\"veltrano\"";
+    QTest::newRow("404") << "404" << "HTTP/1.1 404 Not Found";
+    QTest::newRow("500") << "500" << "HTTP/1.1 500 Internal Server Error";
+    QTest::newRow("redirect") << "302" << "HTTP/1.1 302 Found";
+    QTest::newRow("truncated") << "truncated" << "";
+    QTest::newRow("server gone") << "refused" << "refused";
+}
+
+// b is the running executable here, so a fault on it must also keep the
+// executable where it is; a was fetched before and stays replaced, c is
+// never asked for.
+void TestUpdate::downloadFailuresKeepTargets()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, expected);
+    Site site;
+    site.local(QStringLiteral("a.txt"), "old a");
+    site.local(QStringLiteral("c.txt"), "old c");
+    site.publish({{QStringLiteral("a.txt"), "new a"},
+                  {QStringLiteral("veltrano"), "new exe"},
+                  {QStringLiteral("c.txt"), "new c"}});
+    const QString exeUrl = QStringLiteral("/update/veltrano");
+    TestServer::Response broken{200, QByteArrayLiteral("new exe"), {}, -1};
+    if (fault == QLatin1String("digest"))
+        broken.body = "new exe, but damaged";
+    else if (fault == QLatin1String("truncated"))
+        broken.truncateAt = 3;
+    else if (fault != QLatin1String("refused"))
+        broken.status = fault.toInt();
+    broken.headers.append(qMakePair(QByteArray("Location"), site.server.url("/update/c.txt").toLatin1()));
+    site.server.set(exeUrl, broken);
+    if (fault == QLatin1String("refused")) {
+        // The list is read, then the file space is unreachable.
+        site.publish({{QStringLiteral("veltrano"), "new exe"}});
+        site.local(QStringLiteral("a.txt"), "new a");
+        site.update.FileSpaceURL = QStringLiteral("http://127.0.0.1:%1/update/").arg(closedPort());
+    }
+    const Folder before = site.everything();
+
+    const QString text = failureOf([&] { site.update.Execute(); });
+    QVERIFY2(text != QLatin1String("<no failure>") && text.contains(expected), qPrintable(text));
+    QVERIFY(!site.fetched().contains(QStringLiteral("/update/c.txt")));
+    QCOMPARE(site.everything(),
+             with(before, {{QStringLiteral("prog/filelist.dat"), site.content(QStringLiteral("filelist.dat"))},
+                           {QStringLiteral("prog/a.txt"), "new a"}}));
+}
+
+void TestUpdate::failedListDownloadLeavesWhatArrived()
+{
+    Site site;
+    site.local(QStringLiteral("filelist.dat"), fixtures::fileList({{QStringLiteral("a.txt"), md5("a")}}));
+    site.server.set(kList, TestServer::Response{404, QByteArrayLiteral("no list here"), {}, -1});
+
+    TUpdateFileList files;
+    QCOMPARE(failureOf([&] { site.update.CheckForUpdates(&files); }), QStringLiteral("HTTP/1.1 404 Not Found"));
+    // The old copy is gone: the error page is not a list, nothing arrived.
+    QCOMPARE(site.content(QStringLiteral("filelist.dat")), QByteArray());
+    QCOMPARE(files.count(), 0);
+}
+
+void TestUpdate::plainHttpToOtherHostsIsRefused_data()
+{
+    QTest::addColumn<bool>("listUrl"); // which of the two addresses is remote
+    QTest::newRow("file list") << true;
+    QTest::newRow("file space") << false;
+}
+
+void TestUpdate::plainHttpToOtherHostsIsRefused()
+{
+    QFETCH(bool, listUrl);
+    Site site;
+    site.publish({{QStringLiteral("a.txt"), "a"}});
+    (listUrl ? site.update.FileListURL : site.update.FileSpaceURL) =
+        QStringLiteral("http://updates.veltrano.invalid/update/") + (listUrl ? "filelist.dat" : "");
+    const Folder before = site.everything();
+
+    const QString text = failureOf([&] { site.update.Execute(); });
+    QVERIFY2(text.contains(QLatin1String("https")), qPrintable(text));
+    QVERIFY(!QFile::exists(site.path(QStringLiteral("a.txt"))));
+    if (listUrl) {
+        QCOMPARE(site.fetched(), QStringList());
+        QCOMPARE(site.everything(), before);
+    }
+}
+
+void TestUpdate::filesThatCannotBeCreated()
+{
+    {
+        // No local copy of the list can be made: nothing is asked of the server.
+        Site site;
+        QDir().mkdir(site.path(QStringLiteral("filelist.dat")));
+        site.publish({{QStringLiteral("a.txt"), "a"}});
+        QVERIFY(failureOf([&] { site.update.CheckForUpdates(); }).contains(QLatin1String("filelist.dat")));
+        QCOMPARE(site.fetched(), QStringList());
+    }
+    {
+        // No folder is created for a file; the file before it stays replaced.
+        Site site;
+        site.publish({{QStringLiteral("a.txt"), "a"}, {QStringLiteral("nosuch/b.txt"), "b"}});
+        const Folder before = site.everything();
+        const QString text = failureOf([&] { site.update.Execute(); });
+        QVERIFY2(text.contains(QLatin1String("nosuch")), qPrintable(text));
+        QCOMPARE(site.everything(),
+                 with(before, {{QStringLiteral("prog/filelist.dat"), site.content(QStringLiteral("filelist.dat"))},
+                               {QStringLiteral("prog/a.txt"), "a"}}));
+    }
+    {
+        // An entry whose section is missing has an empty name: the check
+        // reports it, and the run fails on it without writing anything.
+        Site site;
+        site.serveList("[General]\r\nFileCount=1\r\n");
+        site.server.set(QStringLiteral("/update/"), QByteArrayLiteral("index page"));
+        QVERIFY(site.update.CheckForUpdates());
+        const Folder before = site.everything();
+        QVERIFY(failureOf([&] { site.update.Execute(); }) != QLatin1String("<no failure>"));
+        QCOMPARE(site.everything(), before);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestUpdate)
+#include "tst_update.moc"
