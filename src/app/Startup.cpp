@@ -8,6 +8,11 @@
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
 
+#ifdef HAVE_VELTRANO_UPDATE
+#include "update/Update.h"
+#include "update/UpdateCommands.h"
+#endif
+
 #include <QMenuBar>
 #include <QTimer>
 
@@ -31,6 +36,14 @@ void Program::registerWindows()
 
 void Program::wireMainWindow()
 {
+    TForm1 *form = m_main.get();
+#ifdef HAVE_VELTRANO_UPDATE
+    // The main window's update component; its URLs come from the service host.
+    auto *update = new TUpdate(form);
+    update->setObjectName(QStringLiteral("Update"));
+    bindUpdateMenu(update, form->menus.aufNeueVersionPruefen, form->menus.updateHerunterladen, form);
+#endif
+    Q_UNUSED(form);
 }
 
 void Program::start()
