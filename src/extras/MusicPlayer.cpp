@@ -54,6 +54,14 @@ TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
     placement::centerOnScreen(this);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &TForm267::ListBox1Click);
+    // A click on the entry that is already selected changes no selection but
+    // still means "play this one" (say, after its file came back).
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListWidget::itemPressed, this, [this](QListWidgetItem *item) {
+        const int row = m_list->row(item);
+        if (row == m_rowBeforePress && item->isSelected())
+            playEntry(row);
+    });
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &TForm267::MediaPlayer1Notify);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &text) { reportError(text); });
@@ -100,6 +108,15 @@ void TForm267::dropEvent(QDropEvent *event)
         return;
     addFiles(files);
     event->acceptProposedAction();
+}
+
+bool TForm267::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto selected = m_list->selectedItems();
+        m_rowBeforePress = selected.isEmpty() ? -1 : m_list->row(selected.first());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm267::ListBox1Click()

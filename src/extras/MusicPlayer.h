@@ -33,6 +33,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ListBox1Click();
@@ -48,6 +49,7 @@ private:
     // Full paths, entry for entry beside the play list's bare names.
     QStringList m_paths;
     int m_current = -1;
+    int m_rowBeforePress = -1;
     bool m_selecting = false;
     bool m_errorShown = false;
 };

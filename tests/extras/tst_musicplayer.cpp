@@ -215,6 +215,15 @@ void TestMusicPlayer::missingFileIsSkippedAndStopsTheAdvance()
     QCOMPARE(log.files, QStringList{"da.wav"});
     QCOMPARE(player.currentIndex(), 1);
     QCOMPARE(player.paths().size(), 3);
+
+    // Once the file is back, a click on its (still selected) entry plays it.
+    writeTone(gone, 100);
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    QListWidget *list = player.playList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTRY_COMPARE_WITH_TIMEOUT(log.files, (QStringList{"da.wav", "weg.wav"}), 5000);
+    player.mediaPlayer()->stop();
     QVERIFY(prompts.calls.isEmpty());
 }
 
