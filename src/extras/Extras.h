@@ -1,0 +1,12 @@
+#pragma once
+
+class QMenu;
+class WindowRegistry;
+
+// The extras' windows: the music player TForm267 and the to-do board
+// TForm273 with its entry window TForm274 and delete window TForm275.
+// Each is created hidden at start-up; closing one only hides it.
+void registerExtras(WindowRegistry &registry);
+
+// The five radio stations of "Online Radio" (declared in extras/Radio.h).
+void fillRadioMenu(QMenu *onlineRadio);

@@ -1,0 +1,172 @@
+#include "extras/MusicPlayer.h"
+
+#include "core/Prompts.h"
+#include "extras/MediaTransport.h"
+#include "extras/WindowPlacement.h"
+
+#include <QAudioOutput>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+constexpr int kBarWidth = 280;
+constexpr int kBarHeight = 30;
+constexpr int kListWidth = 281;
+constexpr int kListHeight = 385;
+
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("MediaPlayer"));
+    placement::makeSecondary(this);
+    setAcceptDrops(true);
+
+    m_player = new QMediaPlayer(this);
+    m_output = new QAudioOutput(this);
+    m_player->setAudioOutput(m_output);
+
+    m_transport = new MediaTransport(m_player, this);
+    m_transport->setGeometry(0, 0, kBarWidth, kBarHeight);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("ListBox1"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setGeometry(0, kBarHeight, kListWidth, kListHeight);
+    setFixedSize(kListWidth, kBarHeight + kListHeight);
+    placement::centerOnScreen(this);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &TForm267::ListBox1Click);
+    // A click on the entry that is already selected changes no selection but
+    // still means "play this one" (say, after its file came back).
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListWidget::itemPressed, this, [this](QListWidgetItem *item) {
+        const int row = m_list->row(item);
+        if (row == m_rowBeforePress && item->isSelected())
+            playEntry(row);
+    });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &TForm267::MediaPlayer1Notify);
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString &text) { reportError(text); });
+}
+
+void TForm267::addFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        m_paths << path;
+        m_list->addItem(QFileInfo(path).fileName());
+    }
+}
+
+void TForm267::playEntry(int index)
+{
+    if (index < 0 || index >= m_paths.size() || !QFileInfo(m_paths.at(index)).isFile())
+        return;
+    m_current = index;
+    m_errorShown = false;
+    // Clearing the source first makes the player reopen a file that is
+    // already open, so a one-entry list plays again and again.
+    m_player->stop();
+    m_player->setSource(QUrl());
+    m_player->setSource(QUrl::fromLocalFile(m_paths.at(index)));
+    m_player->play();
+}
+
+void TForm267::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm267::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm267::dropEvent(QDropEvent *event)
+{
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    addFiles(files);
+    event->acceptProposedAction();
+}
+
+bool TForm267::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto selected = m_list->selectedItems();
+        m_rowBeforePress = selected.isEmpty() ? -1 : m_list->row(selected.first());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm267::ListBox1Click()
+{
+    if (m_selecting)
+        return;
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    if (!selected.isEmpty())
+        playEntry(m_list->row(selected.first()));
+}
+
+void TForm267::MediaPlayer1Notify(QMediaPlayer::MediaStatus status)
+{
+    // Only a file played to its end moves on; stop, pause or starting another
+    // file never reach the end of the open one. The move waits for the player
+    // to finish its own notice before it is given a new file.
+    if (status == QMediaPlayer::EndOfMedia)
+        QMetaObject::invokeMethod(this, &TForm267::advance, Qt::QueuedConnection);
+}
+
+void TForm267::advance()
+{
+    // Something else may have been started since the end was reported.
+    if (m_player->mediaStatus() != QMediaPlayer::EndOfMedia || m_paths.isEmpty())
+        return;
+    selectEntry(-1);
+    int next = m_current + 1;
+    if (next >= m_paths.size())
+        next = 0;
+    m_current = next;
+    // A missing file plays nothing, so the advance stops at its entry.
+    playEntry(next);
+    selectEntry(next);
+}
+
+void TForm267::selectEntry(int index)
+{
+    m_selecting = true;
+    if (index < 0)
+        m_list->clearSelection();
+    else
+        m_list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    m_selecting = false;
+}
+
+void TForm267::reportError(const QString &text)
+{
+    // The back end may report one broken file more than once.
+    if (m_errorShown)
+        return;
+    m_errorShown = true;
+    Prompts::get().error(text.isEmpty() ? QStringLiteral("Die Datei kann nicht abgespielt werden.") : text);
+}
