@@ -8,6 +8,9 @@
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
 
+#ifdef HAVE_VELTRANO_EXTRAS
+#include "extras/Extras.h"
+#endif
 #ifdef HAVE_VELTRANO_UPDATE
 #include "update/Update.h"
 #include "update/UpdateCommands.h"
@@ -31,7 +34,11 @@ Program::~Program()
 
 void Program::registerWindows()
 {
-    // Each subsystem registers its windows here as it joins the program.
+    // Each subsystem registers its windows; the registry creates them all in
+    // the fixed start-up order.
+#ifdef HAVE_VELTRANO_EXTRAS
+    registerExtras(m_registry);
+#endif
 }
 
 void Program::wireMainWindow()
@@ -42,6 +49,9 @@ void Program::wireMainWindow()
     auto *update = new TUpdate(form);
     update->setObjectName(QStringLiteral("Update"));
     bindUpdateMenu(update, form->menus.aufNeueVersionPruefen, form->menus.updateHerunterladen, form);
+#endif
+#ifdef HAVE_VELTRANO_EXTRAS
+    fillRadioMenu(form->menus.onlineRadio);
 #endif
     Q_UNUSED(form);
 }
