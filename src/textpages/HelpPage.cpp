@@ -128,14 +128,16 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addSpacing(12);
 
     auto *columns = new QHBoxLayout;
-    columns->addWidget(makeColumn(leftColumn(), content), 1);
+    // Each column keeps its natural width; a narrow work area scrolls.
+    columns->addWidget(makeColumn(leftColumn(), content));
     auto *bar = new QFrame(content);
     bar->setObjectName(QStringLiteral("Bevel1"));
     bar->setFrameShape(QFrame::VLine);
     bar->setFrameShadow(QFrame::Plain);
     bar->setLineWidth(1);
     columns->addWidget(bar);
-    columns->addWidget(makeColumn(rightColumn(), content), 1);
+    columns->addWidget(makeColumn(rightColumn(), content));
+    columns->addStretch();
     layout->addLayout(columns, 1);
 
     // A small work area must not cut entries off.

@@ -12,7 +12,7 @@ NoticePage::NoticePage(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Wichtig!!! Bitte Lesen"));
 
     const QStringList lines = {
-        QStringLiteral("Wer die Addons übersetzt und uns geholfen hat, findet ihr im Menü \"?\" unter \"Mitwirkende\"."),
+        QStringLiteral("Die Übersetzer und Helfer der Addons findet ihr im Menü \"?\" unter \"Mitwirkende\"."),
         QStringLiteral("Ihr dürft die Addons gerne auf eurem eigenen Server benutzen, solange ihr die"),
         QStringLiteral("Hinweise auf die Autoren in den einzelnen Addons weder entfernt noch verändert."),
         QStringLiteral("Habt ihr Fragen, schreibt uns eine E-Mail. Die Adresse findet ihr unter \"Support\"."),
