@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -81,6 +82,13 @@ private slots:
             QVERIFY2(page(n), qPrintable(QString::number(n)));
             QCOMPARE(page(n)->objectName(), QStringLiteral("TForm%1").arg(n));
             QVERIFY(!page(n)->isVisible());
+            // Every text the program shows must survive Windows-1252.
+            QStringList texts = labelTexts(page(n));
+            for (const QPlainTextEdit *view : page(n)->findChildren<QPlainTextEdit *>())
+                texts << view->toPlainText();
+            texts << page(n)->windowTitle();
+            for (const QString &text : texts)
+                QVERIFY2(cp1252::firstUnencodable(text) < 0, qPrintable(text));
         }
     }
 
@@ -114,6 +122,7 @@ private slots:
         // An empty registry: the handlers then open nothing and cannot block.
         WindowRegistry empty;
         WindowRegistry::setInstance(&empty);
+        const auto restore = qScopeGuard([this] { WindowRegistry::setInstance(m_registry.get()); });
         QMenu menu;
         const QList<QAction *> items = addTextPageItems(&menu, tutorialEntries(), true);
         QCOMPARE(items.size(), 7);
@@ -136,7 +145,6 @@ private slots:
         const QList<QAction *> errors = addTextPageItems(&menu, errorCodeEntries(), false);
         errors[0]->trigger();
         QVERIFY(!errors[0]->isCheckable() && !errors[0]->isChecked());
-        WindowRegistry::setInstance(m_registry.get());
     }
 
     void pagesAreReadOnly_data()
@@ -227,8 +235,7 @@ private slots:
         QTest::newRow("Regel Popup") << 8 << 131 << QStringLiteral("import popuplib");
     }
 
-    // Roughly the asked length, the text actually shown, and nothing that
-    // Windows-1252 could not hold.
+    // Roughly the asked length, and the text the page actually shows.
     void tutorialContent()
     {
         QFETCH(int, number);
@@ -239,7 +246,6 @@ private slots:
         QVERIFY2(qAbs(all.size() - lines) <= lines / 10 + 2,
                  qPrintable(QStringLiteral("%1 lines").arg(all.size())));
         QVERIFY(all.contains(heading) || text.contains(heading));
-        QCOMPARE(cp1252::firstUnencodable(text), qsizetype(-1));
         QCOMPARE(page(number)->findChild<QPlainTextEdit *>()->toPlainText(), text);
         if (number != 2)
             QVERIFY(all.contains(QStringLiteral("python:")));
@@ -304,12 +310,17 @@ private slots:
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons[0]->text(), caption);
         bool clicked = false;
+        bool stillOpen = false;
         QTimer::singleShot(0, w, [&] {
             clicked = true;
             buttons[0]->click();
+            stillOpen = w->isVisible();
+            if (stillOpen)
+                w->close(); // so a broken button cannot hang the test
         });
         openWindow(number, true);
         QVERIFY(clicked);
+        QVERIFY(!stillOpen);
         QVERIFY(!w->isVisible());
     }
 
@@ -332,8 +343,6 @@ private slots:
         QVERIFY(texts[2].endsWith(QStringLiteral("oder ")));
         QVERIFY(texts.contains(QStringLiteral("Zu den Events:")));
         QVERIFY(texts.contains(QStringLiteral("Zu den Beispielen:")));
-        for (const QString &text : texts)
-            QCOMPARE(cp1252::firstUnencodable(text), qsizetype(-1));
     }
 
     void aboutPage()
