@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// Product name, version, the makers' addresses and a few words from them.
+class AboutPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AboutPage(QWidget *parent = nullptr);
+
+    // The square program logo, drawn rather than loaded.
+    static QPixmap logo(int side = 125);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QPlainTextEdit;
+
+// One common Python error message, what it means and a wrong and a right
+// piece of code.
+struct ErrorPageContent {
+    int page;
+    QString menuCaption;
+    QString message;
+    QString meaning;
+    QStringList wrong;
+    QStringList right;
+};
+
+// The nine error pages, in the order of the "Fehlercodes" menu.
+const QList<ErrorPageContent> &errorPages();
+
+// The lines an error page shows: headings, blank lines and content in the
+// fixed order every error page follows.
+QStringList errorPageLines(const ErrorPageContent &content);
+
+// An error page: one read-only text box filling the window, centred on the
+// screen, without buttons.
+class ErrorPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ErrorPage(const ErrorPageContent &content, QWidget *parent = nullptr);
+
+    QPlainTextEdit *textView() const { return m_text; }
+
+private:
+    QPlainTextEdit *m_text;
+};

@@ -1,0 +1,157 @@
+#include "textpages/HelpPage.h"
+
+#include "textpages/PageLayout.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QWidget *makeColumn(const QList<HelpEntry> &entries, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->setSpacing(1);
+    for (const HelpEntry &entry : entries) {
+        QLabel *heading = pagelayout::plainLabel(entry.heading, column);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        heading->setProperty("helpHeading", true);
+        layout->addWidget(heading);
+        for (const QString &line : entry.lines)
+            layout->addWidget(pagelayout::plainLabel(line, column));
+        layout->addSpacing(10);
+    }
+    layout->addStretch();
+    return column;
+}
+
+} // namespace
+
+const QList<HelpEntry> &HelpPage::leftColumn()
+{
+    static const QList<HelpEntry> entries = {
+        {s("Datei ---> Neu"),
+         {s("Hier könnt ihr ein neues Formualar öffnen."),
+          s("Ihr werdet gefragt ob ihr Author infos hinzufügen möchtet.")}},
+        {s("Datei ---> Öffnen"),
+         {s("Lädt ein gespeichertes Script in den Editor."),
+          s("Der bisherige Text wird dabei ohne Nachfrage ersetzt.")}},
+        {s("Datei ---> Speichern unter..."),
+         {s("Speichert euer Script unter einem Namen, den ihr auswählt."),
+          s("Gebt ihr keine Endung an, wird .py angehängt.")}},
+        {s("Datei ---> Beenden"), {s("Beendet das Programm")}},
+        {s("Imports ---> Beschreibung"), {s("Zeigt die Beschreibungen der jeweiligen Imports an")}},
+        {s("Imports ---> Import adden"),
+         {s("Schreibt die import Zeile des Moduls an die Stelle des Cursors.")}},
+        {s("Events ---> Beschreibung"),
+         {s("Erklärt, wann das Event ausgelöst wird, mit einem Beispiel.")}},
+        {s("Events ---> Event adden"),
+         {s("Schreibt den Kopf des Events, z.B. def player_death(ev):,"),
+          s("an die Stelle des Cursors.")}},
+        {s("Event Variablen ---> Beschreibung"),
+         {s("Die Variablen haben keine eigenen Beschreibungen."),
+          s("Was ein Event mitliefert, steht bei seiner Beschreibung unter Events.")}},
+        {s("Event Variablen ---> Variable adden"),
+         {s("Schreibt die Variable, z.B. ev['userid'], an die Stelle des Cursors."),
+          s("Sie gehört in den Block des passenden Events.")}},
+        {s("Befehle ---> Beschreibung"),
+         {s("Erklärt den Befehl und seine Parameter mit einem Beispiel.")}},
+        {s("Befehle ---> Befehl adden"),
+         {s("Schreibt ein kurzes Beispiel mit dem Befehl an die Stelle des Cursors.")}},
+        {s("Tutorials"),
+         {s("Sieben Anleitungen zu Python und Eventscripts."),
+          s("Nach den ersten drei Teilen könnt ihr euer erstes eigenes Addon schreiben.")}},
+        {s("Addons"),
+         {s("Unsere fertigen Addons mit Beschreibung, Download und Installationshinweisen."),
+          s("Lest vorher bitte das Readme.")}},
+        {s("ToDo "),
+         {s("Eine Pinnwand für bis zu 20 Notizen."),
+          s("Die Notizen werden nicht gespeichert und sind nach dem Beenden weg.")}},
+    };
+    return entries;
+}
+
+const QList<HelpEntry> &HelpPage::rightColumn()
+{
+    static const QList<HelpEntry> entries = {
+        {s("Fehlercodes"),
+         {s("Erklärt häufige Python Fehlermeldungen,"),
+          s("jeweils mit einem falschen und einem richtigen Beispiel.")}},
+        {s("TextSuche"), {s("Sucht einen Text in eurem Script (Strg+S).")}},
+        {s("Windows Suche"), {s("Öffnet die Dateisuche von Windows.")}},
+        {s("Spiele"), {s("In dieser Version gibt es keine Spiele.")}},
+        {s("Musikplayer"),
+         {s("Musik einfach mit Drag and Drop reinziehen."),
+          s("Musik spielt weiter während der playe geschloßen ist."),
+          s("Zum Beenden einfach den Player neu öffnen.")}},
+        {s("Online Radio"), {s("Öffnet einen von fünf Radiosendern in eurem Browser.")}},
+        {s("Support"), {s("Email Formular um mit dem Team in Kontakt zu treten.")}},
+        {s("Info "), {s("Infos über Veltrano")}},
+        {s("Mitwirkende"),
+         {s("Zeigt alle, die an Veltrano mitgearbeitet haben."),
+          s("Über ihr Profil könnt ihr die meisten direkt anschreiben.")}},
+        {s("Update "),
+         {s("Prüft, ob es eine neue Version gibt, und lädt sie herunter.")}},
+        {s("Bugs"), {s("Bei Bugs benutzt bitte das Kontaktformular unter Support")}},
+        {s("Vorschläge"), {s("Siehe Bugs.")}},
+        {s("Autosave"), {s("Die Autosave Dateien findet ihr im Programmordner unter Autosave.")}},
+    };
+    return entries;
+}
+
+HelpPage::HelpPage(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("Hilfe"));
+
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(16, 12, 16, 12);
+
+    QLabel *heading = pagelayout::plainLabel(QStringLiteral("Menü Beschreibung"), content);
+    heading->setObjectName(QStringLiteral("Label1"));
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSize(18);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+    layout->addSpacing(12);
+
+    auto *columns = new QHBoxLayout;
+    // Each column keeps its natural width; a narrow work area scrolls.
+    columns->addWidget(makeColumn(leftColumn(), content));
+    auto *bar = new QFrame(content);
+    bar->setObjectName(QStringLiteral("Bevel1"));
+    bar->setFrameShape(QFrame::VLine);
+    bar->setFrameShadow(QFrame::Plain);
+    bar->setLineWidth(1);
+    columns->addWidget(bar);
+    columns->addWidget(makeColumn(rightColumn(), content));
+    columns->addStretch();
+    layout->addLayout(columns, 1);
+
+    // A small work area must not cut entries off.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
+
+void HelpPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    pagelayout::fitToWorkArea(this);
+}

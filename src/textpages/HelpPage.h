@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+// One entry of the help page: a bold heading and a few lines under it.
+struct HelpEntry {
+    QString heading;
+    QStringList lines;
+};
+
+// What every menu of the program does, in two columns: the menu actions on
+// the left, the other topics on the right. Fills the work area when shown.
+class HelpPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HelpPage(QWidget *parent = nullptr);
+
+    static const QList<HelpEntry> &leftColumn();
+    static const QList<HelpEntry> &rightColumn();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};

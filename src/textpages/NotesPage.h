@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+// Notes on the events and on the examples of the catalogue: which events
+// need eventscripts_noisy, and why the examples avoid umlauts.
+class NotesPage : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit NotesPage(QWidget *parent = nullptr);
+};

@@ -1,0 +1,55 @@
+#include "textpages/TutorialPage.h"
+
+#include "textpages/PageLayout.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+TutorialPage::TutorialPage(const QString &title, const QString &text, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_text(new QPlainTextEdit(this))
+{
+    setWindowTitle(title);
+    m_text->setObjectName(QStringLiteral("Memo1"));
+    m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    m_text->setFont(font);
+
+    // Tab stops at columns 3 and 5 (counted from 1), then every two columns.
+    const qreal column = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+    QTextOption option = m_text->document()->defaultTextOption();
+    option.setTabs({QTextOption::Tab(2 * column, QTextOption::LeftTab),
+                    QTextOption::Tab(4 * column, QTextOption::LeftTab)});
+    option.setTabStopDistance(2 * column);
+    m_text->document()->setDefaultTextOption(option);
+    m_text->setPlainText(text);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
+}
+
+QString TutorialPage::tutorialText(int page)
+{
+    QFile file(QStringLiteral(":/textpages/tutorial%1.txt").arg(page));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QLatin1Char('\r'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+void TutorialPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    pagelayout::fitToWorkArea(this);
+}

@@ -1,0 +1,422 @@
+#include "core/Cp1252.h"
+#include "core/MenuCommand.h"
+#include "core/WindowRegistry.h"
+#include "textpages/ErrorPage.h"
+#include "textpages/HelpPage.h"
+#include "textpages/TextPages.h"
+#include "textpages/TutorialPage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class TextPagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowRegistry> m_registry;
+
+    QWidget *page(int number) const { return m_registry->window(number); }
+
+    // Opens `number` modally through the registry; `whileOpen` runs inside
+    // the modal loop, after which the page is closed. Fails if the opening
+    // returned without the page ever being shown.
+    void openModal(int number, const std::function<void(QWidget *)> &whileOpen)
+    {
+        QWidget *w = page(number);
+        bool ran = false;
+        QTimer::singleShot(0, w, [&] {
+            ran = true;
+            whileOpen(w);
+            w->close();
+        });
+        openWindow(number, true);
+        QVERIFY(ran);
+        QVERIFY(!w->isVisible());
+    }
+
+    static QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    static QStringList labelTexts(const QWidget *w)
+    {
+        QStringList texts;
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_registry = std::make_unique<WindowRegistry>();
+        registerTextPages(*m_registry);
+        m_registry->createAll();
+        WindowRegistry::setInstance(m_registry.get());
+    }
+
+    void cleanupTestCase()
+    {
+        WindowRegistry::setInstance(nullptr);
+        m_registry.reset();
+    }
+
+    void registersEveryTextPage()
+    {
+        QList<int> expected = {2, 3, 4, 5, 6, 7, 8, 9, 11, 138, 529};
+        for (int n = 520; n <= 528; ++n)
+            expected << n;
+        for (const int n : expected) {
+            QVERIFY2(page(n), qPrintable(QString::number(n)));
+            QCOMPARE(page(n)->objectName(), QStringLiteral("TForm%1").arg(n));
+            QVERIFY(!page(n)->isVisible());
+            // Every text the program shows must survive Windows-1252.
+            QStringList texts = labelTexts(page(n));
+            for (const QPlainTextEdit *view : page(n)->findChildren<QPlainTextEdit *>())
+                texts << view->toPlainText();
+            texts << page(n)->windowTitle();
+            for (const QString &text : texts)
+                QVERIFY2(cp1252::firstUnencodable(text) < 0, qPrintable(text));
+        }
+    }
+
+    void menuEntries()
+    {
+        const QList<TextMenuEntry> tutorials = tutorialEntries();
+        QCOMPARE(tutorials.size(), 7);
+        QCOMPARE(tutorials[2].caption, QStringLiteral("Python - Eventscript Teil 3"));
+        QCOMPARE(tutorials[2].page, 4);
+        QCOMPARE(page(4)->windowTitle(), QStringLiteral("Python Eventscript Teil 3"));
+        for (int i = 0; i < tutorials.size(); ++i) {
+            QCOMPARE(tutorials[i].page, 2 + i);
+            QVERIFY(tutorials[i].modal);
+        }
+
+        const QList<TextMenuEntry> errors = errorCodeEntries();
+        QCOMPARE(errors.size(), 9);
+        QCOMPARE(errors.first().caption, QStringLiteral("IndentationError"));
+        QCOMPARE(errors.last().caption, QStringLiteral("IOError"));
+        for (int i = 0; i < errors.size(); ++i) {
+            QCOMPARE(errors[i].page, 520 + i);
+            QVERIFY(!errors[i].modal);
+            QCOMPARE(page(520 + i)->windowTitle(), QStringLiteral("Fehlercode"));
+        }
+    }
+
+    // A check mark flips on every choice, whether the item is clicked or its
+    // handler is run directly by the catalogue search.
+    void tutorialItemsToggleTheirMark()
+    {
+        // An empty registry: the handlers then open nothing and cannot block.
+        WindowRegistry empty;
+        WindowRegistry::setInstance(&empty);
+        const auto restore = qScopeGuard([this] { WindowRegistry::setInstance(m_registry.get()); });
+        QMenu menu;
+        const QList<QAction *> items = addTextPageItems(&menu, tutorialEntries(), true);
+        QCOMPARE(items.size(), 7);
+        QAction *first = items[0];
+        QAction *third = items[2];
+        QCOMPARE(third->text(), QStringLiteral("Python - Eventscript Teil 3"));
+        for (const QAction *item : items)
+            QVERIFY(item->isCheckable() && !item->isChecked());
+
+        third->trigger();
+        QVERIFY(third->isChecked());
+        QVERIFY(!first->isChecked());
+        menucommand::handler(third)();
+        QVERIFY(!third->isChecked());
+        menucommand::handler(third)();
+        QVERIFY(third->isChecked());
+        third->trigger();
+        QVERIFY(!third->isChecked());
+
+        const QList<QAction *> errors = addTextPageItems(&menu, errorCodeEntries(), false);
+        errors[0]->trigger();
+        QVERIFY(!errors[0]->isCheckable() && !errors[0]->isChecked());
+    }
+
+    void pagesAreReadOnly_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("tutorial") << 4;
+        QTest::newRow("error page") << 525;
+    }
+
+    void pagesAreReadOnly()
+    {
+        QFETCH(int, number);
+        openWindow(number, false);
+        auto *view = page(number)->findChild<QPlainTextEdit *>();
+        QVERIFY(view);
+        QVERIFY(view->isReadOnly());
+        const QString before = view->toPlainText();
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("xyz"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(view->toPlainText(), before);
+        page(number)->close();
+    }
+
+    void tutorialFormat()
+    {
+        auto *view = page(2)->findChild<QPlainTextEdit *>();
+        QCOMPARE(view->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(view->font().pointSize(), 10);
+        const QList<QTextOption::Tab> tabs = view->document()->defaultTextOption().tabs();
+        QCOMPARE(tabs.size(), 2);
+        const qreal column = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(tabs[0].position, 2 * column);
+        QCOMPARE(tabs[1].position, 4 * column);
+        QVERIFY(page(2)->findChildren<QAbstractButton *>().isEmpty());
+    }
+
+    // Opened modally from the menu or not, and whatever size the user gave
+    // it before, the window takes the work area again.
+    void fillsWorkAreaOnEveryOpening_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("Python Eventscript Teil 3") << 4;
+        QTest::newRow("help page") << 529;
+    }
+
+    void fillsWorkAreaOnEveryOpening()
+    {
+        QFETCH(int, number);
+        QRect shown;
+        openModal(number, [&](QWidget *w) {
+            shown = w->frameGeometry();
+            w->setGeometry(QRect(50, 60, 300, 200));
+        });
+        QCOMPARE(shown, workArea());
+        QCOMPARE(page(number)->size(), QSize(300, 200));
+
+        openWindow(number, false);
+        QCOMPARE(page(number)->frameGeometry(), workArea());
+        page(number)->close();
+    }
+
+    void tutorialKeepsScrollPosition()
+    {
+        openWindow(3, false);
+        QScrollBar *bar = page(3)->findChild<QPlainTextEdit *>()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 40);
+        bar->setValue(40);
+        page(3)->close();
+        openWindow(3, false);
+        QCOMPARE(bar->value(), 40);
+        page(3)->close();
+    }
+
+    void tutorialContent_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("Python Teil 1") << 2 << 38 << QStringLiteral("2. Python und Eventscripts:");
+        QTest::newRow("Python Teil 2") << 3 << 157 << QStringLiteral("5. Sonderzeichen:");
+        QTest::newRow("Python Eventscript Teil 3") << 4 << 196 << QStringLiteral("5. Erstes Eventscripts Ingame Script:");
+        QTest::newRow("Popup") << 5 << 48 << QStringLiteral("import popuplib");
+        QTest::newRow("Variablen") << 6 << 45 << QStringLiteral("def player_say(ev):");
+        QTest::newRow("IF Abfragen") << 7 << 87 << QStringLiteral("else:");
+        QTest::newRow("Regel Popup") << 8 << 131 << QStringLiteral("import popuplib");
+    }
+
+    // Roughly the asked length, and the text the page actually shows.
+    void tutorialContent()
+    {
+        QFETCH(int, number);
+        QFETCH(int, lines);
+        QFETCH(QString, heading);
+        const QString text = TutorialPage::tutorialText(number);
+        const QStringList all = text.split(QLatin1Char('\n'));
+        QVERIFY2(qAbs(all.size() - lines) <= lines / 10 + 2,
+                 qPrintable(QStringLiteral("%1 lines").arg(all.size())));
+        QVERIFY(all.contains(heading) || text.contains(heading));
+        QCOMPARE(page(number)->findChild<QPlainTextEdit *>()->toPlainText(), text);
+        if (number != 2)
+            QVERIFY(all.contains(QStringLiteral("python:")));
+    }
+
+    void errorPageLineScheme()
+    {
+        const ErrorPageContent &syntax1 = errorPages().at(1);
+        QCOMPARE(syntax1.page, 521);
+        const QStringList expected = {
+            "Fehler:", "", "SyntaxError: EOL while scanning string literal", "",
+            "Bedeutung:", "", "Du hast vergessen ein Anführungszeichen wieder zuzumachen", "",
+            "Beispiel:", "", "Falsch:", "", "print \"s", "",
+            "Richtig:", "", "print \"s\"",
+        };
+        QCOMPARE(errorPageLines(syntax1), expected);
+        QCOMPARE(page(521)->findChild<QPlainTextEdit *>()->toPlainText(), expected.join('\n'));
+    }
+
+    void typeErrorPagesShareTheirCode()
+    {
+        const auto shown = [this](int number) {
+            return page(number)->findChild<QPlainTextEdit *>()->toPlainText().split('\n');
+        };
+        const QStringList one = shown(525);
+        const QStringList two = shown(526);
+        QCOMPARE(one.size(), two.size());
+        QCOMPARE(one.mid(8), two.mid(8));
+        QVERIFY(one[2] != two[2]);
+        QCOMPARE(one[2], QStringLiteral("TypeError: cannot concatenate 'str' and 'int' objects"));
+        QCOMPARE(two[2], QStringLiteral("TypeError: cannot concatenate 'instance' and 'instance' objects"));
+        QCOMPARE(one[12], QStringLiteral("print '5' + 6"));
+        QCOMPARE(one[16], QStringLiteral("print 5 + 6"));
+    }
+
+    void errorPagesOpenWithoutBlocking()
+    {
+        openWindow(520, false);
+        openWindow(528, false);
+        QVERIFY(page(520)->isVisible() && page(528)->isVisible());
+        QVERIFY(page(520)->findChildren<QAbstractButton *>().isEmpty());
+        page(520)->close();
+        page(528)->close();
+    }
+
+    // The button of the notes page and of the notice page only closes it,
+    // which also ends the modal opening.
+    void buttonOnlyClosesPage_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("notes") << 138 << QStringLiteral("Ok");
+        QTest::newRow("notice") << 9 << QStringLiteral("OK");
+    }
+
+    void buttonOnlyClosesPage()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, caption);
+        QWidget *w = page(number);
+        const QList<QAbstractButton *> buttons = w->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons[0]->text(), caption);
+        bool clicked = false;
+        bool stillOpen = false;
+        QTimer::singleShot(0, w, [&] {
+            clicked = true;
+            buttons[0]->click();
+            stillOpen = w->isVisible();
+            if (stillOpen)
+                w->close(); // so a broken button cannot hang the test
+        });
+        openWindow(number, true);
+        QVERIFY(clicked);
+        QVERIFY(!stillOpen);
+        QVERIFY(!w->isVisible());
+    }
+
+    void notesPage()
+    {
+        QWidget *w = page(138);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Anmerkungen"));
+        openModal(138, [](QWidget *w) {
+            QCOMPARE(w->pos(), QPoint(199, 122));
+            QCOMPARE(w->size(), QSize(428, 295));
+        });
+        const QStringList texts = labelTexts(w);
+        QCOMPARE(texts.first(), QStringLiteral("Anmerkungen"));
+        QVERIFY(w->findChild<QLabel *>()->font().bold());
+        QCOMPARE(texts.count(), 10);
+        const QString noisy = texts[3];
+        QCOMPARE(noisy, QString::fromUtf8("\u2018player_footstep\u2019) benötigen die Variable "
+                                          "\u2018eventscripts_noisy \u2019auf dem Wert \u20181\u2019."));
+        QCOMPARE(cp1252::encode(noisy).at(0), char(0x91));
+        QVERIFY(texts[2].endsWith(QStringLiteral("oder ")));
+        QVERIFY(texts.contains(QStringLiteral("Zu den Events:")));
+        QVERIFY(texts.contains(QStringLiteral("Zu den Beispielen:")));
+    }
+
+    void aboutPage()
+    {
+        QWidget *w = page(11);
+        QCOMPARE(w->windowTitle(), QStringLiteral("About"));
+        QCOMPARE(w->size(), QSize(597, 333));
+        QVERIFY(w->findChildren<QAbstractButton *>().isEmpty());
+        const QStringList texts = labelTexts(w);
+        for (const char *text : {"Product Name:", "Veltrano", "Version:", "v1.2", "Homepage:", "Email:"})
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        QVERIFY(texts.contains(QStringLiteral(
+            "Wir versuchen je nach dem, wie viel  Zeit wir haben, dieses Produkt weiter zu entwickeln, "
+            "Bugs zu finden und fixen,")));
+        bool logo = false;
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            logo = logo || label->pixmap().size() == QSize(125, 125);
+        QVERIFY(logo);
+    }
+
+    // From the tray the about page opens without blocking; choosing "Info"
+    // while it is open brings the same window to the front instead of
+    // blocking or opening a second one.
+    void aboutModelessThenModal()
+    {
+        QWidget *w = page(11);
+        openWindow(11, false);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->isModal());
+
+        bool blocked = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, w, [&] {
+            blocked = true;
+            w->close();
+        });
+        guard.start(2000);
+        openWindow(11, true);
+        guard.stop();
+        QVERIFY(!blocked);
+        QVERIFY(w->isVisible());
+        int abouts = 0;
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            abouts += top->windowTitle() == QStringLiteral("About") ? 1 : 0;
+        QCOMPARE(abouts, 1);
+        w->close();
+        QVERIFY(!w->isVisible());
+    }
+
+    void helpPage()
+    {
+        QWidget *w = page(529);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Hilfe"));
+        const QLabel *heading = w->findChild<QLabel *>(QStringLiteral("Label1"));
+        QCOMPARE(heading->text(), QStringLiteral("Menü Beschreibung"));
+        QVERIFY(heading->font().bold());
+        QCOMPARE(heading->font().pointSize(), 18);
+        const QFrame *bar = w->findChild<QFrame *>(QStringLiteral("Bevel1"));
+        QVERIFY(bar && bar->frameShape() == QFrame::VLine);
+
+        QCOMPARE(HelpPage::leftColumn().first().heading, QStringLiteral("Datei ---> Neu"));
+        QCOMPARE(HelpPage::leftColumn().last().heading, QStringLiteral("ToDo "));
+        QCOMPARE(HelpPage::rightColumn().first().heading, QStringLiteral("Fehlercodes"));
+        QCOMPARE(HelpPage::rightColumn().last().heading, QStringLiteral("Autosave"));
+        int bold = 0;
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            bold += label->property("helpHeading").toBool() && label->font().bold() ? 1 : 0;
+        QCOMPARE(bold, HelpPage::leftColumn().size() + HelpPage::rightColumn().size());
+        for (const auto *column : {&HelpPage::leftColumn(), &HelpPage::rightColumn()})
+            for (const HelpEntry &entry : *column)
+                QVERIFY2(entry.lines.size() >= 1 && entry.lines.size() <= 3, qPrintable(entry.heading));
+    }
+};
+
+QTEST_MAIN(TextPagesTest)
+#include "tst_textpages.moc"
