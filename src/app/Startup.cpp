@@ -11,6 +11,9 @@
 #ifdef HAVE_VELTRANO_EXTRAS
 #include "extras/Extras.h"
 #endif
+#ifdef HAVE_VELTRANO_TEXTPAGES
+#include "textpages/TextPages.h"
+#endif
 #ifdef HAVE_VELTRANO_UPDATE
 #include "update/Update.h"
 #include "update/UpdateCommands.h"
@@ -36,6 +39,9 @@ void Program::registerWindows()
 {
     // Each subsystem registers its windows; the registry creates them all in
     // the fixed start-up order.
+#ifdef HAVE_VELTRANO_TEXTPAGES
+    registerTextPages(m_registry);
+#endif
 #ifdef HAVE_VELTRANO_EXTRAS
     registerExtras(m_registry);
 #endif
