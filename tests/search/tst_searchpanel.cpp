@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "core/Application.h"
+#include "core/Failure.h"
 #include "core/MenuCommand.h"
 #include "editor/ScriptEditor.h"
 #include "search/CommandSearchPanel.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -100,6 +102,7 @@ private slots:
     void noHitReportsAndHidesTheList();
     void closeHidesAndEditorMovesWithTheList();
     void doubleClickRunsTheSelectedRow();
+    void failingItemIsReportedLikeFromTheMenu();
     void enterInTheFieldStartsNothing();
     void columnFollowsTheListWidth();
 
@@ -150,8 +153,10 @@ void TestSearchPanel::searchesTheWholeMenuBar()
 void TestSearchPanel::esMsgFindsItsTwoItems()
 {
     TForm1 *form = m_program->mainWindow();
-    if (form->menus.befehle->actions().isEmpty())
-        QSKIP("the Befehle catalogue is not built in");
+    const bool built = std::any_of(form->menus.befehle->actions().cbegin(), form->menus.befehle->actions().cend(),
+                                   [](const QAction *a) { return a->text() == QLatin1String("ESP Befehle Teil 3"); });
+    if (!built)
+        QSKIP("the ESP command categories of Befehle are not built in");
 
     m_search.Search(QStringLiteral("es.msg"));
     QCOMPARE(paths(m_search.Results()), (QStringList{"Befehle > ESP Befehle Teil 3 > es.msg > Beschreibung",
@@ -269,6 +274,18 @@ void TestSearchPanel::doubleClickRunsTheSelectedRow()
     w.doubleClickRow(1);
     QCOMPARE(downloads, 1);
     QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestSearchPanel::failingItemIsReportedLikeFromTheMenu()
+{
+    ScriptedPrompts prompts;
+    Window w;
+    w.form.setFindCommand([] { throw Failure(QStringLiteral("Suche nicht möglich")); });
+    w.searchFor(QStringLiteral("Text Suche"));
+    w.doubleClickRow(0);
+    QCOMPARE(prompts.texts("error"), QStringList{"Suche nicht möglich"});
+    QVERIFY(w.list->isVisible());
+    QCOMPARE(w.rows(), QStringList{"Sonstiges > Suche > Text Suche"});
 }
 
 void TestSearchPanel::enterInTheFieldStartsNothing()
