@@ -96,8 +96,11 @@ int main(int argc, char **argv)
     form.resize(1024, 768);
     QCoreApplication::processEvents();
 
-    CommandSearchPanel panel(form.menuBar(), form.edtCommandSearchValue, form.btnCommandSearchStart,
-                             form.btnCommandSearchClose, form.lstCommandSearchResults, &form);
+    auto *own = form.findChild<CommandSearchPanel *>();
+    CommandSearchPanel &panel = own ? *own
+                                    : *new CommandSearchPanel(form.menuBar(), form.edtCommandSearchValue,
+                                                              form.btnCommandSearchStart, form.btnCommandSearchClose,
+                                                              form.lstCommandSearchResults, &form);
     TMainMenuSearch &search = *panel.MainMenuSearch();
     QTreeWidget *list = form.lstCommandSearchResults;
 
@@ -135,7 +138,7 @@ int main(int argc, char **argv)
 
     std::printf("search bar (median of %d, %s, %s):\n", kRuns, qPrintable(QGuiApplication::platformName()),
                 standIn ? "stand-in catalogue of the shipped size" : "shipped catalogue");
-    std::printf("  menu items       %8d, %d results for a blank\n", items, search.Results().count());
+    std::printf("  menu leaves      %8d, %d results for a blank\n", items, search.Results().count());
     std::printf("  search blank     %8.2f ms\n", median(searchMs));
     std::printf("  fill and show    %8.2f ms\n", median(fillMs));
     std::printf("  Suche Starten    %8.2f ms  (clear, search, fill, show)\n", median(clickMs));

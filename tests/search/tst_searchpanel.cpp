@@ -20,11 +20,20 @@
 
 namespace {
 
-// The real main window with a search panel over its controls.
+CommandSearchPanel *panelOf(TForm1 &form)
+{
+    // The main window may bring its own panel; a second one over the same
+    // controls would answer every click twice.
+    if (auto *own = form.findChild<CommandSearchPanel *>())
+        return own;
+    return new CommandSearchPanel(form.menuBar(), form.edtCommandSearchValue, form.btnCommandSearchStart,
+                                  form.btnCommandSearchClose, form.lstCommandSearchResults, &form);
+}
+
+// The real main window with its search panel.
 struct Window {
     TForm1 form;
-    CommandSearchPanel panel{form.menuBar(),          form.edtCommandSearchValue, form.btnCommandSearchStart,
-                             form.btnCommandSearchClose, form.lstCommandSearchResults, &form};
+    CommandSearchPanel &panel = *panelOf(form);
     QTreeWidget *list = form.lstCommandSearchResults;
 
     Window()
