@@ -7,6 +7,10 @@
 #include "core/WindowRegistry.h"
 #include "editor/ScriptEditor.h"
 
+#ifdef HAVE_VELTRANO_SEARCH
+#include "search/CommandSearchPanel.h"
+#endif
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -95,6 +99,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildMenuBar();
     buildContextMenu();
     buildTray();
+#ifdef HAVE_VELTRANO_SEARCH
+    // The search bar's behaviour: walks this window's menu bar.
+    new CommandSearchPanel(menuBar(), edtCommandSearchValue, btnCommandSearchStart, btnCommandSearchClose,
+                           lstCommandSearchResults, this);
+#endif
 
     connect(SynEdit1, &ScriptEditor::contextMenuRequested, this, [this](const QPoint &pos) {
         updateContextMenu(SynEdit1->hasFocus());
