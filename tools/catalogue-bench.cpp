@@ -1,6 +1,7 @@
 // Times what the catalogue costs at start-up: loading the data, building the
 // four menus and creating every description page window.
-//   QT_QPA_PLATFORM=offscreen catalogue-bench
+//   QT_QPA_PLATFORM=offscreen catalogue-bench [data files ...]
+// Without files it times the shipped catalogue.
 #include "catalogue/Catalogue.h"
 #include "core/Failure.h"
 #include "core/WindowRegistry.h"
@@ -19,7 +20,9 @@ int main(int argc, char **argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        const Catalogue &c = Catalogue::shipped();
+        const QStringList files = app.arguments().mid(1);
+        const Catalogue loaded = files.isEmpty() ? Catalogue() : Catalogue::fromFiles(files);
+        const Catalogue &c = files.isEmpty() ? Catalogue::shipped() : loaded;
         const qint64 load = timer.nsecsElapsed();
 
         QMenu imports, events, variables, befehle;
