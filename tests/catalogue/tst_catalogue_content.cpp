@@ -253,6 +253,33 @@ private slots:
                               "Runden Punkte"}));
     }
 
+    // Rules that hold for every page, whichever menu section it belongs to;
+    // checked on the pages present.
+    void templatesEditableBoxesAndPlacement()
+    {
+        const QSet<int> editable = {40, 85, 86, 87, 88, 89, 94, 113, 118, 123, 140, 144, 150, 152, 161, 162,
+                                    166, 168, 169, 170, 171, 175, 176, 177, 179, 181, 182, 184, 186, 187, 188,
+                                    190, 193, 195, 196, 199, 202, 205, 214, 221, 233, 237, 238, 239, 240, 243,
+                                    246, 310, 431};
+        const QHash<int, QPoint> stored = {{60, {216, 170}}, {119, {192, 122}}, {408, {192, 122}},
+                                          {425, {192, 122}}, {519, {192, 122}}};
+        for (const Page &p : shipped().pages()) {
+            const QString where = QString("page %1").arg(p.id);
+            const bool arrow = p.category == "import" || (p.id >= 60 && p.id <= 71);
+            QVERIFY2((p.layout == Page::Template::Arrow) == arrow, qPrintable(where));
+            QList<bool> boxes;
+            for (const BodyItem &item : p.body)
+                if (item.example)
+                    boxes << item.example->editable;
+            // Page 169 has two boxes; only the first takes typing.
+            QVERIFY2(boxes.value(0, false) == editable.contains(p.id), qPrintable(where));
+            for (int i = 1; i < boxes.size(); ++i)
+                QVERIFY2(!boxes[i], qPrintable(where));
+            QVERIFY2(p.pos == (stored.contains(p.id) ? std::optional<QPoint>(stored[p.id]) : std::nullopt),
+                     qPrintable(where));
+        }
+    }
+
     // On arrow pages the neighbours point back at each other; 71 only leads
     // forward to 70, so 70 and 71 lead to each other.
     void arrowLinksPointBack()

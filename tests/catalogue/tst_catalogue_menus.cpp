@@ -61,6 +61,8 @@ private slots:
             QVERIFY(entry->menu());
             QCOMPARE(entry->menu()->actions().size(), 2);
         }
+        // Opening a submenu runs nothing.
+        QVERIFY(!menucommand::handler(imports.actions().first()));
         for (QMenu *menu : {&imports, &events, &variables, &befehle}) {
             for (QAction *a : leaves(menu)) {
                 // Every leaf can be run by the search, even those that do nothing.
