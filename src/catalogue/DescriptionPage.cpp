@@ -31,14 +31,21 @@ int lineStep(const QFontMetrics &fm)
     return qBound(16, fm.height() + 3, 24);
 }
 
-// Height of the wrapped lines in a box whose text area is `width` wide.
-int wrappedHeight(const QStringList &lines, const QFont &font, qreal width)
+// Height of the lines in a box whose text area is `width` wide. Only lines
+// wider than that are laid out; the others take one line each.
+int wrappedHeight(const QStringList &lines, const QList<int> &advances, const QFont &font, qreal width)
 {
+    const qreal lineHeight = QFontMetricsF(font).height();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     qreal height = 0;
-    for (const QString &line : lines) {
-        QTextLayout layout(line, font);
+    for (int i = 0; i < lines.size(); ++i) {
+        // TAB stops differ between QFontMetrics and the box: lay those out.
+        if (advances[i] <= width && !lines[i].contains(QLatin1Char('\t'))) {
+            height += lineHeight;
+            continue;
+        }
+        QTextLayout layout(lines[i], font);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
@@ -52,9 +59,12 @@ int wrappedHeight(const QStringList &lines, const QFont &font, qreal width)
 
 QWidget *makeBox(const ExampleBox &box, QWidget *parent, const QFontMetrics &fm, int x, int y)
 {
+    QList<int> advances;
     int widest = 0;
-    for (const QString &line : box.lines)
-        widest = std::max(widest, fm.horizontalAdvance(line));
+    for (const QString &line : box.lines) {
+        advances << fm.horizontalAdvance(line);
+        widest = std::max(widest, advances.last());
+    }
 
     if (box.lines.size() == 1) {
         auto *field = new QLineEdit(box.lines.first(), parent);
@@ -77,7 +87,7 @@ QWidget *makeBox(const ExampleBox &box, QWidget *parent, const QFontMetrics &fm,
     const int width = std::clamp(widest + chrome + 8, kMinBoxWidth, kMaxBoxWidth);
     // Measured a little narrower than the real text area, so a line wraps here
     // no later than in the box and the box is never too short.
-    const int text = wrappedHeight(box.lines, edit->font(), width - chrome - 6);
+    const int text = wrappedHeight(box.lines, advances, edit->font(), width - chrome - 6);
     edit->setGeometry(x, y, width, text + chrome + 4);
     return edit;
 }
