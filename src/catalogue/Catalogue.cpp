@@ -171,6 +171,8 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
     if (o.contains("tooltips")) {
         const QJsonObject t = o.value("tooltips").toObject();
         const QString tw = where + QStringLiteral(", tooltips");
+        if (!o.value("tooltips").isObject())
+            fail(tw, QStringLiteral("muss ein Objekt sein"));
         checkKeys(t, {"ok", "insert", "prev", "next"}, tw);
         if (t.contains("ok")) p.okTip = requireString(t, "ok", tw);
         if (t.contains("insert")) p.insertTip = requireString(t, "insert", tw);
@@ -265,6 +267,9 @@ public:
                 fail(where, QStringLiteral("\"children\" muss eine Liste sein"));
             for (const QJsonValue &child : o.value("children").toArray())
                 n.children << read(child, file, path);
+            // An empty list would turn the submenu into a plain item.
+            if (n.children.isEmpty())
+                fail(where, QStringLiteral("\"children\" ist leer"));
             return n;
         }
         if (actions > 1)

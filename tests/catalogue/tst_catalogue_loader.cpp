@@ -113,6 +113,9 @@ private slots:
                      {"imports.json", importsMenu(kEntry)},
                      {"imports-2.json", R"({"menu": "Imports", "position": 2, "under": "Module", "nodes": []})"}}
             << QStringList{"imports-2.json", "Module"};
+        QTest::newRow("empty submenu")
+            << withPages(importsMenu(R"({"caption": "import os", "children": []})"))
+            << QStringList{"Imports > import os", "leer"};
         QTest::newRow("unknown top menu")
             << Files{{"m.json", R"({"menu": "Import", "position": 1, "nodes": []})"}}
             << QStringList{"m.json", "Import"};
@@ -144,13 +147,13 @@ private slots:
         // Given out of order on purpose: the position decides, not the file list.
         const Catalogue c = load({
             {"befehle-module-b.json", R"({"menu": "Befehle", "position": 3, "under": "Module", "nodes": [
-                {"caption": "Weaponlib", "children": []}]})"},
+                {"caption": "Weaponlib", "children": [{"caption": "weaponlib.getWeapon"}]}]})"},
             {"events.json", R"({"menu": "Events", "position": 1, "nodes": [{"caption": "Anmerkung", "open": 138, "mode": "modal"}]})"},
             {"befehle.json", R"({"menu": "Befehle", "position": 1, "nodes": [
-                {"caption": "ESP Befehle Teil 1", "children": []},
-                {"caption": "Module", "children": [{"caption": "langlib", "children": []}]}]})"},
+                {"caption": "ESP Befehle Teil 1", "children": [{"caption": "es.msg"}]},
+                {"caption": "Module", "children": [{"caption": "langlib"}]}]})"},
             {"befehle-module-a.json", R"({"menu": "Befehle", "position": 2, "under": "Module", "nodes": [
-                {"caption": "Esamlib", "children": []}]})"},
+                {"caption": "Esamlib", "children": [{"caption": "esamlib.getUser"}]}]})"},
         }, fixture);
 
         QCOMPARE(captions(c.topMenus()), QStringList({"Events", "Befehle"}));
