@@ -31,7 +31,10 @@ class DescriptionPagesTest : public QObject
     {
         DescriptionPage *p = page(id);
         QTimer::singleShot(0, p, inside);
-        QTimer::singleShot(3000, p, [p] { p->hide(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, p, &QWidget::hide);
+        guard.start(3000);
         openWindow(id, true);
     }
 
