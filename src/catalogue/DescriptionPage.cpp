@@ -103,9 +103,9 @@ QToolButton *pictureButton(QWidget *parent, const QIcon &icon, const QString &ti
     return b;
 }
 
-QPushButton *textButton(QWidget *parent, const QString &caption, const QString &tip)
+QPushButton *textButton(QWidget *parent, const QString &caption, const QString &tip, const QIcon &icon = {})
 {
-    auto *b = new QPushButton(caption, parent);
+    auto *b = new QPushButton(icon, caption, parent);
     // Enter in an editable example field must not close or leave the page.
     b->setAutoDefault(false);
     if (!tip.isEmpty())
@@ -132,9 +132,7 @@ DescriptionPage::DescriptionPage(const Page &page, std::shared_ptr<const Inserte
     buildBody(page, right, bottom);
 
     const bool arrow = page.layout == Page::Template::Arrow;
-    m_ok = textButton(this, page.okCaption, page.okTip);
-    if (arrow)
-        m_ok->setIcon(pagepictures::checkMark());
+    m_ok = textButton(this, page.okCaption, page.okTip, arrow ? pagepictures::checkMark() : QIcon());
     connect(m_ok, &QAbstractButton::clicked, this, &QDialog::reject);
 
     QList<QAbstractButton *> rightSide;
