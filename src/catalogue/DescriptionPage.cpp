@@ -1,0 +1,258 @@
+#include "catalogue/DescriptionPage.h"
+
+#include "catalogue/PagePictures.h"
+#include "core/WindowRegistry.h"
+#include "core/WindowShow.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
+#include <QToolButton>
+
+namespace catalogue {
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kBoxGap = 6;        // space above and below an example box
+constexpr int kRowGap = 12;       // space between the body and the button row
+constexpr int kButtonGap = 4;     // between the picture buttons
+constexpr int kMinBoxWidth = 320;
+constexpr int kMaxBoxWidth = 600; // longer example lines wrap
+constexpr int kMinWidth = 260;
+constexpr int kPictureButton = 25;
+
+// Text lines stand 16 to 24 pixels apart, whatever the dialog font.
+int lineStep(const QFontMetrics &fm)
+{
+    return qBound(16, fm.height() + 3, 24);
+}
+
+// Height of the lines in a box whose text area is `width` wide. Only lines
+// wider than that are laid out; the others take one line each.
+int wrappedHeight(const QStringList &lines, const QList<int> &advances, const QFont &font, qreal width)
+{
+    const qreal lineHeight = QFontMetricsF(font).height();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qreal height = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        // TAB stops differ between QFontMetrics and the box: lay those out.
+        if (advances[i] <= width && !lines[i].contains(QLatin1Char('\t'))) {
+            height += lineHeight;
+            continue;
+        }
+        QTextLayout layout(lines[i], font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width);
+            height += l.height();
+        }
+        layout.endLayout();
+    }
+    return int(std::ceil(height));
+}
+
+QWidget *makeBox(const ExampleBox &box, QWidget *parent, const QFontMetrics &fm, int x, int y)
+{
+    QList<int> advances;
+    int widest = 0;
+    for (const QString &line : box.lines) {
+        advances << fm.horizontalAdvance(line);
+        widest = std::max(widest, advances.last());
+    }
+
+    if (box.lines.size() == 1) {
+        auto *field = new QLineEdit(box.lines.first(), parent);
+        field->setReadOnly(!box.editable);
+        field->setCursorPosition(0);
+        field->setGeometry(x, y, std::max(kMinBoxWidth, widest + 16), field->sizeHint().height());
+        return field;
+    }
+
+    auto *edit = new QPlainTextEdit(parent);
+    edit->setPlainText(box.lines.join(QLatin1Char('\n')));
+    edit->setReadOnly(!box.editable);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = edit->frameWidth();
+    const int margin = int(std::ceil(edit->document()->documentMargin()));
+    const int chrome = 2 * frame + 2 * margin;
+    const int width = std::clamp(widest + chrome + 8, kMinBoxWidth, kMaxBoxWidth);
+    // Measured a little narrower than the real text area, so a line wraps here
+    // no later than in the box and the box is never too short.
+    const int text = wrappedHeight(box.lines, advances, edit->font(), width - chrome - 6);
+    edit->setGeometry(x, y, width, text + chrome + 4);
+    return edit;
+}
+
+QToolButton *pictureButton(QWidget *parent, const QIcon &icon, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(icon);
+    b->setAutoRaise(false);
+    b->resize(kPictureButton, kPictureButton);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+QPushButton *textButton(QWidget *parent, const QString &caption, const QString &tip, const QIcon &icon = {})
+{
+    auto *b = new QPushButton(icon, caption, parent);
+    // Enter in an editable example field must not close or leave the page.
+    b->setAutoDefault(false);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    const QSize hint = b->sizeHint();
+    b->resize(std::max(75, hint.width()), std::max(25, hint.height()));
+    return b;
+}
+
+} // namespace
+
+DescriptionPage::DescriptionPage(const Page &page, std::shared_ptr<const Inserter> insert,
+                                 WindowRegistry *registry, QWidget *parent)
+    : QDialog(parent), m_id(page.id), m_registry(registry), m_inserter(std::move(insert)),
+      m_snippet(page.insert)
+{
+    setObjectName(QStringLiteral("TForm%1").arg(page.id));
+    setWindowTitle(page.title);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+
+    int right = 0;
+    int bottom = 0;
+    buildBody(page, right, bottom);
+
+    const bool arrow = page.layout == Page::Template::Arrow;
+    m_ok = textButton(this, page.okCaption, page.okTip, arrow ? pagepictures::checkMark() : QIcon());
+    connect(m_ok, &QAbstractButton::clicked, this, &QDialog::reject);
+
+    QList<QAbstractButton *> rightSide;
+    if (arrow) {
+        if (!page.insert.isEmpty()) {
+            m_insert = pictureButton(this, pagepictures::pin(), page.insertTip);
+            connect(m_insert, &QAbstractButton::clicked, this, [this] {
+                if (m_inserter && *m_inserter)
+                    (*m_inserter)(m_snippet);
+            });
+            rightSide << m_insert;
+        }
+        if (page.prev) {
+            m_prev = pictureButton(this, pagepictures::chevronLeft(), page.prevTip);
+            connect(m_prev, &QAbstractButton::clicked, this, [this, id = page.prev] { navigateTo(id); });
+            rightSide << m_prev;
+        }
+        if (page.next) {
+            m_next = pictureButton(this, pagepictures::chevronRight(), page.nextTip);
+            rightSide << m_next;
+        }
+    } else if (page.next) {
+        m_next = textButton(this, page.nextCaption, page.nextTip);
+        rightSide << m_next;
+    }
+    if (m_next)
+        connect(m_next, &QAbstractButton::clicked, this, [this, id = page.next] { navigateTo(id); });
+
+    int rowWidth = 0;
+    int rowHeight = m_ok->height();
+    for (QAbstractButton *b : std::as_const(rightSide)) {
+        rowWidth += b->width() + kButtonGap;
+        rowHeight = std::max(rowHeight, b->height());
+    }
+    const int needWidth = std::max({kMinWidth, right + kMargin, 2 * kMargin + m_ok->width() + 3 * kMargin + rowWidth});
+    const int needHeight = bottom + kRowGap + rowHeight + kMargin;
+    const QSize size = page.size ? page.size->expandedTo(QSize(needWidth, needHeight)) : QSize(needWidth, needHeight);
+
+    const int rowTop = size.height() - kMargin - rowHeight;
+    if (rightSide.isEmpty()) {
+        m_ok->move((size.width() - m_ok->width()) / 2, rowTop);
+    } else {
+        m_ok->move(kMargin, rowTop);
+        int x = size.width() - kMargin;
+        for (auto it = rightSide.crbegin(); it != rightSide.crend(); ++it) {
+            x -= (*it)->width();
+            (*it)->move(x, rowTop + (rowHeight - (*it)->height()) / 2);
+            x -= kButtonGap;
+        }
+    }
+
+    resize(size);
+    if (page.pos) {
+        move(*page.pos);
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+void DescriptionPage::buildBody(const Page &page, int &right, int &bottom)
+{
+    const QFontMetrics fm = fontMetrics();
+    const int step = lineStep(fm);
+    int y = kMargin;
+    right = 0;
+    for (const BodyItem &item : page.body) {
+        if (item.example) {
+            y += 2;
+            QWidget *box = makeBox(*item.example, this, fm, kMargin, y);
+            m_boxes << box;
+            right = std::max(right, box->geometry().right() + 1);
+            y = box->geometry().bottom() + 1 + kBoxGap;
+        } else {
+            m_lines << item.text;
+            m_lineTops << y;
+            right = std::max(right, kMargin + fm.horizontalAdvance(item.text));
+            y += step;
+        }
+    }
+    bottom = y;
+}
+
+QList<QRect> DescriptionPage::textLineRects() const
+{
+    const QFontMetrics fm = fontMetrics();
+    QList<QRect> rects;
+    for (int i = 0; i < m_lines.size(); ++i)
+        rects << QRect(kMargin, m_lineTops[i], fm.horizontalAdvance(m_lines[i]), fm.height());
+    return rects;
+}
+
+void DescriptionPage::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    const int ascent = fontMetrics().ascent();
+    for (int i = 0; i < m_lines.size(); ++i)
+        p.drawText(kMargin, m_lineTops[i] + ascent, m_lines[i]);
+}
+
+void DescriptionPage::navigateTo(int id)
+{
+    QWidget *target = m_registry ? m_registry->window(id) : nullptr;
+    if (!target || target == this)
+        return;
+    windowshow::showModeless(target);
+    hide();
+}
+
+void registerPages(WindowRegistry &registry, const Catalogue &catalogue, const Inserter &insert)
+{
+    const auto shared = std::make_shared<const Inserter>(insert);
+    for (const Page &page : catalogue.pages()) {
+        const Page *data = &page;
+        registry.add(page.id, [data, shared, reg = &registry]() -> QWidget * {
+            return new DescriptionPage(*data, shared, reg);
+        });
+    }
+}
+
+} // namespace catalogue

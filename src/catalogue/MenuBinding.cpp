@@ -1,0 +1,56 @@
+#include "catalogue/Catalogue.h"
+
+#include "core/MenuCommand.h"
+#include "core/WindowRegistry.h"
+
+#include <QMenu>
+
+#include <memory>
+
+namespace catalogue {
+namespace {
+
+using SharedInserter = std::shared_ptr<const Inserter>;
+
+menucommand::Handler handlerFor(const Action &action, const SharedInserter &insert)
+{
+    switch (action.kind) {
+    case Action::Kind::Insert:
+        return [snippet = action.snippet, insert] {
+            if (*insert)
+                (*insert)(snippet);
+        };
+    case Action::Kind::Open:
+        return [page = action.page, modal = action.modal] { openWindow(page, modal); };
+    case Action::Kind::None:
+        break;
+    }
+    // Placeholder and information items: chosen, they only close the menu.
+    return [] {};
+}
+
+void fill(QMenu *menu, const QList<Node> &nodes, const SharedInserter &insert)
+{
+    for (const Node &node : nodes) {
+        if (node.children.isEmpty())
+            menucommand::add(menu, node.caption, handlerFor(node.action, insert));
+        else
+            fill(menu->addMenu(node.caption), node.children, insert);
+    }
+}
+
+} // namespace
+
+void populateMenus(const Catalogue &catalogue, QMenu *imports, QMenu *events,
+                   QMenu *eventVariables, QMenu *befehle, const Inserter &insert)
+{
+    const auto shared = std::make_shared<const Inserter>(insert);
+    const QList<QMenu *> menus = {imports, events, eventVariables, befehle};
+    for (int i = 0; i < menus.size(); ++i) {
+        const Node *top = catalogue.topMenu(Catalogue::topMenuCaptions().at(i));
+        if (menus[i] && top)
+            fill(menus[i], top->children, shared);
+    }
+}
+
+} // namespace catalogue

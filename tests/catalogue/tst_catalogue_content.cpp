@@ -1,0 +1,299 @@
+#include "catalogue/Catalogue.h"
+
+#include <QtTest>
+
+using namespace catalogue;
+
+namespace {
+
+const Catalogue &shipped() { return Catalogue::shipped(); }
+
+// Leaves that stand directly in a category and only show a remark.
+const QSet<QString> kInformationItems = {"KEINE VARIABLEN!!!", "Zurzeit nicht Verfügbar", "Anmerkung"};
+
+bool isEntry(const Node &n)
+{
+    if (n.children.isEmpty())
+        return false;
+    bool onlyInformation = true;
+    for (const Node &c : n.children) {
+        if (!c.children.isEmpty())
+            return false;
+        onlyInformation = onlyInformation && kInformationItems.contains(c.caption);
+    }
+    return !onlyInformation;
+}
+
+struct Counts {
+    int categories = 0;       // submenus directly under the top menu
+    int innerCategories = 0;  // submenus deeper down that are not entries
+    int entries = 0, adds = 0, modal = 0, modeless = 0, inert = 0;
+};
+
+void count(const Node &n, int depth, Counts &c)
+{
+    if (n.children.isEmpty()) {
+        switch (n.action.kind) {
+        case Action::Kind::Insert: ++c.adds; break;
+        case Action::Kind::Open: ++(n.action.modal ? c.modal : c.modeless); break;
+        case Action::Kind::None: ++c.inert; break;
+        }
+        return;
+    }
+    if (isEntry(n))
+        ++c.entries;
+    else if (depth == 1)
+        ++c.categories;
+    else if (depth > 1)
+        ++c.innerCategories;
+    for (const Node &child : n.children)
+        count(child, depth + 1, c);
+}
+
+const Node *child(const Node &n, const QString &caption)
+{
+    for (const Node &c : n.children)
+        if (c.caption == caption)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+class CatalogueContentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sizeOfEachTopMenu_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QList<int>>("expected"); // categories, inner, entries, adds, modal, modeless, inert
+        // Events: the modal openings include "Anmerkung".
+        QTest::newRow("Imports") << "Imports" << QList<int>{0, 0, 37, 37, 35, 2, 0};
+        QTest::newRow("Events") << "Events" << QList<int>{12, 0, 71, 71, 70, 2, 0};
+        QTest::newRow("Event Variablen") << "Event Variablen" << QList<int>{11, 69, 460, 460, 0, 0, 2};
+        QTest::newRow("Befehle") << "Befehle" << QList<int>{5, 15, 382, 382, 108, 241, 33};
+    }
+
+    void sizeOfEachTopMenu()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QList<int>, expected);
+        const Node *top = shipped().topMenu(menu);
+        if (!top)
+            QSKIP("this top menu has no data on this branch");
+        Counts c;
+        count(*top, 0, c);
+        QCOMPARE((QList<int>{c.categories, c.innerCategories, c.entries, c.adds, c.modal, c.modeless, c.inert}),
+                 expected);
+    }
+
+    void catalogueTotals()
+    {
+        if (shipped().topMenus().size() < 4)
+            QSKIP("not every top menu has data on this branch");
+        Counts c;
+        for (const Node &top : shipped().topMenus())
+            count(top, 0, c);
+        QCOMPARE(c.adds, 950);
+        QCOMPARE(c.modal + c.modeless, 458);
+    }
+
+    // Up to 267 modal except 21 and 231; from 269 on non-modal; 268 unused.
+    void showModeFollowsThePageId()
+    {
+        int seen = 0;
+        std::function<void(const Node &)> walk = [&](const Node &n) {
+            for (const Node &c : n.children)
+                walk(c);
+            if (n.action.kind != Action::Kind::Open)
+                return;
+            ++seen;
+            const int id = n.action.page;
+            QVERIFY2(id != 268, "page 268 is opened");
+            const bool modal = id <= 267 && id != 21 && id != 231;
+            QVERIFY2(n.action.modal == modal, qPrintable(QString("page %1").arg(id)));
+        };
+        for (const Node &top : shipped().topMenus())
+            walk(top);
+        QVERIFY(seen >= 37);
+    }
+
+    void importEntriesInMenuOrder()
+    {
+        const Node *imports = shipped().topMenu("Imports");
+        QVERIFY(imports);
+        const QList<QPair<QString, int>> expected = {
+            {"import base64", 36}, {"import cfglib", 37}, {"import cmdlib", 38}, {"import cPickle", 39},
+            {"import effectlib", 40}, {"Import Es", 41}, {"import esamlib", 12}, {"import escinputlib", 13},
+            {"import gamethread", 22}, {"import installlib", 21}, {"import keymenulib", 15},
+            {"import keyvalues", 18}, {"import langlib", 25}, {"import math", 24}, {"import msglib", 28},
+            {"import os", 30}, {"import os.path", 32}, {"Import Playerlib", 42}, {"import popuplib", 43},
+            {"import psyco", 44}, {"import random", 76}, {"import repeat", 45}, {"import serverlib", 46},
+            {"import services", 47}, {"import settinglib", 48}, {"import vornel", 276},
+            {"import sqlite3", 49}, {"import sys", 50}, {"import thread", 51}, {"import threading", 52},
+            {"import time", 53}, {"import urllib", 54}, {"import urllib2", 55}, {"import usermsg", 56},
+            {"import vecmath", 57}, {"import votelib", 58}, {"import weaponlib", 59}};
+        QList<QPair<QString, int>> actual;
+        for (const Node &entry : imports->children) {
+            QCOMPARE(entry.children.size(), 2);
+            QCOMPARE(entry.children[0].caption, QString("Beschreibung"));
+            QCOMPARE(entry.children[1].caption, QString("Import adden"));
+            actual << qMakePair(entry.caption, entry.children[0].action.page);
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    void importSnippets_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("snippet");
+        QTest::newRow("capital Es") << "Import Es" << "import es\r";
+        QTest::newRow("capital Playerlib") << "Import Playerlib" << "import playerlib\r";
+        QTest::newRow("case kept") << "import cPickle" << "import cPickle\r";
+        QTest::newRow("dotted module") << "import os.path" << "import os.path\r";
+        QTest::newRow("vornel") << "import vornel" << "import vornel\r";
+    }
+
+    void importSnippets()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, snippet);
+        const Node *entry = child(*shipped().topMenu("Imports"), caption);
+        QVERIFY(entry);
+        QCOMPARE(entry->children[1].action.kind, Action::Kind::Insert);
+        QCOMPARE(entry->children[1].action.snippet, snippet);
+    }
+
+    // Every other entry inserts its caption and one CR.
+    void importSnippetRule()
+    {
+        for (const Node &entry : shipped().topMenu("Imports")->children) {
+            if (entry.caption.startsWith("Import "))
+                continue;
+            QCOMPARE(entry.children[1].action.snippet, entry.caption + '\r');
+        }
+    }
+
+    void importPagesChainInListOrder()
+    {
+        const QList<int> chain = {36, 37, 38, 39, 40, 41, 12, 13, 22, 21, 15, 18, 25, 24, 28, 30, 32, 42, 43,
+                                  44, 76, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 276};
+        const QStringList modules = {
+            "base64", "cfglib", "cmdlib", "cPickle", "effectlib", "es", "esamlib", "escinputlib", "gamethread",
+            "installlib", "keymenulib", "keyvalues", "langlib", "math", "msglib", "os", "os.path", "playerlib",
+            "popuplib", "psyco", "random", "repeat", "serverlib", "services", "settinglib", "sqlite3", "sys",
+            "thread", "threading", "time", "urllib", "urllib2", "usermsg", "vecmath", "votelib", "weaponlib",
+            "vornel"};
+        int singleLine = 0;
+        for (int i = 0; i < chain.size(); ++i) {
+            const Page *p = shipped().page(chain[i]);
+            QVERIFY2(p, qPrintable(QString::number(chain[i])));
+            QCOMPARE(p->category, QString("import"));
+            QCOMPARE(p->layout, Page::Template::Arrow);
+            QCOMPARE(p->prev, i > 0 ? chain[i - 1] : 0);
+            QCOMPARE(p->next, i + 1 < chain.size() ? chain[i + 1] : 0);
+            // The page's own insert button adds no line break.
+            QCOMPARE(p->insert, "import " + modules[i]);
+            const ExampleBox *box = p->firstExample();
+            QVERIFY(box);
+            singleLine += box->lines.size() == 1;
+            QCOMPARE(box->editable, p->id == 40);
+        }
+        QCOMPARE(singleLine, 11);
+        QCOMPARE(shipped().page(59)->title, QString("Beschreibung Weaponlib"));
+        QCOMPARE(shipped().page(76)->title, QString("import random"));
+        QCOMPARE(shipped().page(54)->title, QString("Beschreibung Urlib"));
+    }
+
+    void importTooltips_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("tips"); // ok, insert, prev, next
+        QTest::newRow("12") << 12 << QStringList{"", "Adden", "", ""};
+        QTest::newRow("36") << 36 << QStringList{"Schließen", "Adden", "", "cfglib"};
+        QTest::newRow("37") << 37 << QStringList{"Schließen", "Adden", "base64", "Cmdlib"};
+        QTest::newRow("38") << 38 << QStringList{"Schließen", "Adden", "cfglib", "cPickle"};
+        QTest::newRow("39") << 39 << QStringList{"Schließen", "Adden", "", "effectlib"};
+        QTest::newRow("40") << 40 << QStringList{"Schließen", "Adden", "", "Es"};
+        QTest::newRow("41") << 41 << QStringList{"Schließen", "Adden", "", "Esamlib"};
+        QTest::newRow("42") << 42 << QStringList{"", "", "", "Popuplib"};
+        QTest::newRow("none elsewhere") << 43 << QStringList{"", "", "", ""};
+        QTest::newRow("none on 276") << 276 << QStringList{"", "", "", ""};
+    }
+
+    void importTooltips()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, tips);
+        const Page *p = shipped().page(page);
+        QCOMPARE((QStringList{p->okTip, p->insertTip, p->prevTip, p->nextTip}), tips);
+    }
+
+    void tellingImportPagesWordForWord()
+    {
+        const Page *weaponlib = shipped().page(59);
+        QCOMPARE(weaponlib->body.size(), 3);
+        QCOMPARE(weaponlib->body[0].text, QString("Enthält Informationen über Waffen"));
+        QCOMPARE(weaponlib->body[1].text, QString("Beispiel:"));
+        QCOMPARE(weaponlib->body[2].example->lines,
+                 QStringList({"import weaponlib", "glock = weaponlib.getWeapon('glock')", ">>> glock.get('clip')", "7"}));
+        QVERIFY(!weaponlib->body[2].example->editable);
+
+        const Page *vornel = shipped().page(276);
+        QCOMPARE(vornel->title, QString("import vornel"));
+        QCOMPARE(vornel->body.size(), 3);
+        QCOMPARE(vornel->body[0].text, QString("Erlaubt es auf das Vornel Addon zuzugreifen"));
+        QCOMPARE(vornel->body[2].example->lines,
+                 QStringList({"import vornel", "",
+                              "addgeben = vornel.add_userstats(ev[\"userid\"], 3)   # Gibt den User 3 Punkte, von ",
+                              "den von Vornel defenierten Vornel Typ", "",
+                              "addgeben = vornel.add_userstats(ev[\"userid\"], 3, \"rounds\")   # Gibt den User 3 ",
+                              "Runden Punkte"}));
+    }
+
+    // Rules that hold for every page, whichever menu section it belongs to;
+    // checked on the pages present.
+    void templatesEditableBoxesAndPlacement()
+    {
+        const QSet<int> editable = {40, 85, 86, 87, 88, 89, 94, 113, 118, 123, 140, 144, 150, 152, 161, 162,
+                                    166, 168, 169, 170, 171, 175, 176, 177, 179, 181, 182, 184, 186, 187, 188,
+                                    190, 193, 195, 196, 199, 202, 205, 214, 221, 233, 237, 238, 239, 240, 243,
+                                    246, 310, 431};
+        const QHash<int, QPoint> stored = {{60, {216, 170}}, {119, {192, 122}}, {408, {192, 122}},
+                                          {425, {192, 122}}, {519, {192, 122}}};
+        for (const Page &p : shipped().pages()) {
+            const QString where = QString("page %1").arg(p.id);
+            const bool arrow = p.category == "import" || (p.id >= 60 && p.id <= 71);
+            QVERIFY2((p.layout == Page::Template::Arrow) == arrow, qPrintable(where));
+            QList<bool> boxes;
+            for (const BodyItem &item : p.body)
+                if (item.example)
+                    boxes << item.example->editable;
+            // Page 169 has two boxes; only the first takes typing.
+            QVERIFY2(boxes.value(0, false) == editable.contains(p.id), qPrintable(where));
+            for (int i = 1; i < boxes.size(); ++i)
+                QVERIFY2(!boxes[i], qPrintable(where));
+            QVERIFY2(p.pos == (stored.contains(p.id) ? std::optional<QPoint>(stored[p.id]) : std::nullopt),
+                     qPrintable(where));
+        }
+    }
+
+    // On arrow pages the neighbours point back at each other; 71 only leads
+    // forward to 70, so 70 and 71 lead to each other.
+    void arrowLinksPointBack()
+    {
+        for (const Page &p : shipped().pages()) {
+            if (p.layout != Page::Template::Arrow || !p.next || p.id == 71)
+                continue;
+            const Page *next = shipped().page(p.next);
+            if (next->layout != Page::Template::Arrow || next->id == 71)
+                continue;
+            QVERIFY2(next->prev == p.id, qPrintable(QString("%1 -> %2").arg(p.id).arg(p.next)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(CatalogueContentTest)
+#include "tst_catalogue_content.moc"

@@ -1,0 +1,229 @@
+#include "catalogue/Catalogue.h"
+#include "core/Failure.h"
+
+#include "Fixture.h"
+
+#include <QtTest>
+
+using namespace catalogue;
+
+using Files = QList<QPair<QString, QByteArray>>;
+Q_DECLARE_METATYPE(Files)
+
+namespace {
+
+// Two linked import pages that the menu fixtures below can open.
+const QByteArray kPages = R"json({"pages": [
+  {"id": 30, "category": "import", "title": "Beschreibung Os", "template": "arrow", "next": 32,
+   "insert": "import os", "body": ["Text", {"example": ["import os", "\tos.getcwd()"]}]},
+  {"id": 32, "category": "import", "title": "Beschreibung os.path", "template": "arrow", "prev": 30,
+   "insert": "import os.path", "body": ["Text", {"example": ["os.path.join('a', 'b')"]}]}
+]})json";
+
+QByteArray importsMenu(const QByteArray &nodes)
+{
+    return R"({"menu": "Imports", "position": 1, "nodes": [)" + nodes + "]}";
+}
+
+const QByteArray kEntry = R"({"caption": "import os", "children": [
+  {"caption": "Beschreibung", "open": 30, "mode": "modal"},
+  {"caption": "Import adden", "insert": "import os\r"}]})";
+
+Catalogue load(const Files &files, Fixture &fixture)
+{
+    for (const auto &[name, json] : files)
+        fixture.add(name, json);
+    return Catalogue::fromFiles(fixture.paths());
+}
+
+QStringList captions(const QList<Node> &nodes)
+{
+    QStringList out;
+    for (const Node &n : nodes)
+        out << n.caption;
+    return out;
+}
+
+} // namespace
+
+class CatalogueLoaderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dataErrorsNameTheirPlace_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<QStringList>("fragments");
+
+        auto withPages = [](const QByteArray &menu) {
+            return Files{{"pages.json", kPages}, {"imports.json", menu}};
+        };
+        auto pagesOnly = [](QByteArray pages) {
+            return Files{{"pages.json", pages}};
+        };
+        QByteArray badPage = kPages;
+
+        QTest::newRow("unknown page key")
+            << pagesOnly(QByteArray(kPages).replace(R"("title": "Beschreibung Os")", R"("titel": "Beschreibung Os")"))
+            << QStringList{"pages.json", "Seite 30", "titel"};
+        QTest::newRow("unknown node key")
+            << withPages(importsMenu(R"({"caption": "import os", "inser": "import os\r"})"))
+            << QStringList{"imports.json", "Imports > import os", "inser"};
+        QTest::newRow("children and an action")
+            << withPages(importsMenu(R"({"caption": "import os", "open": 30, "mode": "modal", "children": [
+                   {"caption": "Import adden", "insert": "import os\r"}]})"))
+            << QStringList{"imports.json", "Imports > import os", "Untereinträge"};
+        QTest::newRow("open names no page")
+            << withPages(importsMenu(R"({"caption": "import os", "children": [
+                   {"caption": "Beschreibung", "open": 31, "mode": "modal"}]})"))
+            << QStringList{"imports.json", "Imports > import os > Beschreibung", "31"};
+        QTest::newRow("open without mode")
+            << withPages(importsMenu(R"({"caption": "Beschreibung", "open": 30})"))
+            << QStringList{"Imports > Beschreibung", "mode"};
+        QTest::newRow("previous link to a missing page")
+            << pagesOnly(QByteArray(kPages).replace(R"("prev": 30)", R"("prev": 29)"))
+            << QStringList{"pages.json", "Seite 32", "29"};
+        QTest::newRow("next link to a missing page")
+            << pagesOnly(QByteArray(kPages).replace(R"("next": 32)", R"("next": 33)"))
+            << QStringList{"pages.json", "Seite 30", "33"};
+        QTest::newRow("snippet with a line feed")
+            << withPages(importsMenu(R"({"caption": "Import adden", "insert": "import os\n"})"))
+            << QStringList{"Imports > Import adden", "LF"};
+        QTest::newRow("page snippet with a line feed")
+            << pagesOnly(QByteArray(kPages).replace(R"("insert": "import os")", R"("insert": "import os\n")"))
+            << QStringList{"Seite 30", "LF"};
+        QTest::newRow("caption with an accelerator mark")
+            << withPages(importsMenu(R"({"caption": "import &os", "insert": "import os\r"})"))
+            << QStringList{"Imports > import &os", "&"};
+        QTest::newRow("character outside Windows-1252")
+            << withPages(importsMenu(R"({"caption": "import os", "insert": "import \u0151s\r"})"))
+            << QStringList{"Imports > import os", "Windows-1252", "0151"};
+        QTest::newRow("duplicate page id")
+            << Files{{"a.json", kPages}, {"b.json", QByteArray(kPages).replace(R"("id": 32)", R"("id": 34)").replace(R"("prev": 30)", "\"prev\": 34")}}
+            << QStringList{"b.json", "Seite 30", "a.json"};
+        QTest::newRow("page opened by two entries")
+            << withPages(importsMenu(kEntry + ",\n" + QByteArray(kEntry).replace("import os", "import nt")))
+            << QStringList{"Imports > import nt > Beschreibung", "Seite 30", "Imports > import os > Beschreibung"};
+        QTest::newRow("insertExample of a missing page")
+            << withPages(importsMenu(R"({"caption": "Import adden", "insertExample": 31})"))
+            << QStringList{"Imports > Import adden", "31"};
+        QTest::newRow("under names no category")
+            << Files{{"pages.json", kPages},
+                     {"imports.json", importsMenu(kEntry)},
+                     {"imports-2.json", R"({"menu": "Imports", "position": 2, "under": "Module", "nodes": []})"}}
+            << QStringList{"imports-2.json", "Module"};
+        QTest::newRow("empty submenu")
+            << withPages(importsMenu(R"({"caption": "import os", "children": []})"))
+            << QStringList{"Imports > import os", "leer"};
+        QTest::newRow("unknown top menu")
+            << Files{{"m.json", R"({"menu": "Import", "position": 1, "nodes": []})"}}
+            << QStringList{"m.json", "Import"};
+        QTest::newRow("arrow page without insert snippet")
+            << pagesOnly(QByteArray(kPages).replace(R"("insert": "import os", )", ""))
+            << QStringList{"Seite 30", "insert"};
+        QTest::newRow("broken JSON")
+            << pagesOnly(QByteArray(kPages).replace("]}", "]"))
+            << QStringList{"pages.json", "JSON"};
+    }
+
+    void dataErrorsNameTheirPlace()
+    {
+        QFETCH(Files, files);
+        QFETCH(QStringList, fragments);
+        Fixture fixture;
+        try {
+            load(files, fixture);
+            QFAIL("the data was accepted");
+        } catch (const Failure &f) {
+            for (const QString &fragment : fragments)
+                QVERIFY2(f.message().contains(fragment), qPrintable(f.message() + " lacks " + fragment));
+        }
+    }
+
+    void menuFilesJoinInPositionOrder()
+    {
+        Fixture fixture;
+        // Given out of order on purpose: the position decides, not the file list.
+        const Catalogue c = load({
+            {"befehle-module-b.json", R"({"menu": "Befehle", "position": 3, "under": "Module", "nodes": [
+                {"caption": "Weaponlib", "children": [{"caption": "weaponlib.getWeapon"}]}]})"},
+            {"events.json", R"({"menu": "Events", "position": 1, "nodes": [{"caption": "Anmerkung", "open": 138, "mode": "modal"}]})"},
+            {"befehle.json", R"({"menu": "Befehle", "position": 1, "nodes": [
+                {"caption": "ESP Befehle Teil 1", "children": [{"caption": "es.msg"}]},
+                {"caption": "Module", "children": [{"caption": "langlib"}]}]})"},
+            {"befehle-module-a.json", R"({"menu": "Befehle", "position": 2, "under": "Module", "nodes": [
+                {"caption": "Esamlib", "children": [{"caption": "esamlib.getUser"}]}]})"},
+        }, fixture);
+
+        QCOMPARE(captions(c.topMenus()), QStringList({"Events", "Befehle"}));
+        const Node *befehle = c.topMenu("Befehle");
+        QVERIFY(befehle);
+        QCOMPARE(captions(befehle->children), QStringList({"ESP Befehle Teil 1", "Module"}));
+        QCOMPARE(captions(befehle->children[1].children), QStringList({"langlib", "Esamlib", "Weaponlib"}));
+        // The notes text page has no description page; opening it is allowed.
+        const Action &notes = c.topMenu("Events")->children[0].action;
+        QCOMPARE(notes.kind, Action::Kind::Open);
+        QCOMPARE(notes.page, 138);
+        QVERIFY(notes.modal);
+    }
+
+    void actionsAndPagesReadAsWritten()
+    {
+        Fixture fixture;
+        const Catalogue c = load({
+            {"pages.json", R"json({"pages": [
+              {"id": 169, "category": "command", "title": "es.escmenu", "template": "name", "next": 400,
+               "body": ["Event 1", {"example": ["def load():", "\tes.msg('a')"], "editable": true},
+                        "Event 2", {"example": ["zweites"]}]},
+              {"id": 400, "category": "command", "title": "player.isOnline()", "template": "name", "next": 401,
+               "nextCaption": "player.getOnline", "pos": [192, 122], "size": [420, 300], "okCaption": "Button1",
+               "body": []},
+              {"id": 401, "category": "command", "title": "playerg.getOnline", "template": "name", "body": []}]})json"},
+            {"befehle.json", R"({"menu": "Befehle", "position": 1, "nodes": [
+              {"caption": "es.escmenu", "children": [
+                {"caption": "Beschreibung", "open": 169, "mode": "modeless"},
+                {"caption": "Befehl 2 adden", "insertExample": 169},
+                {"caption": "Keine Beschreibung vorhanden"}]}]})"},
+        }, fixture);
+
+        const QList<Node> &items = c.topMenu("Befehle")->children[0].children;
+        QCOMPARE(items[0].action.kind, Action::Kind::Open);
+        QVERIFY(!items[0].action.modal);
+        QCOMPARE(items[1].action.kind, Action::Kind::Insert);
+        // The first box's lines, each closed by one CR; TABs kept.
+        QCOMPARE(items[1].action.snippet, QString("def load():\r\tes.msg('a')\r"));
+        QCOMPARE(items[2].action.kind, Action::Kind::None);
+
+        const Page *escmenu = c.page(169);
+        QVERIFY(escmenu);
+        QCOMPARE(escmenu->nextCaption, QString("player.isOnline()")); // defaults to the next title
+        QCOMPARE(escmenu->body.size(), 4);
+        QVERIFY(escmenu->body[1].example->editable);
+        QVERIFY(!escmenu->body[3].example->editable);
+        QCOMPARE(escmenu->okCaption, QString("Ok"));
+        QVERIFY(!escmenu->pos && !escmenu->size);
+
+        const Page *online = c.page(400);
+        QCOMPARE(online->nextCaption, QString("player.getOnline"));
+        QCOMPARE(*online->pos, QPoint(192, 122));
+        QCOMPARE(*online->size, QSize(420, 300));
+        QCOMPARE(online->okCaption, QString("Button1"));
+        QVERIFY(!c.page(401)->next);
+        QVERIFY(!c.page(402));
+    }
+
+    void shippedCatalogueLoads()
+    {
+        try {
+            const Catalogue &c = Catalogue::shipped();
+            QVERIFY(!c.topMenus().isEmpty());
+            QCOMPARE(&Catalogue::shipped(), &c); // loaded once
+        } catch (const Failure &f) {
+            QFAIL(qPrintable(f.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(CatalogueLoaderTest)
+#include "tst_catalogue_loader.moc"
