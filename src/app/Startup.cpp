@@ -8,6 +8,9 @@
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
 
+#ifdef HAVE_VELTRANO_CATALOGUE
+#include "catalogue/Catalogue.h"
+#endif
 #ifdef HAVE_VELTRANO_EXTRAS
 #include "extras/Extras.h"
 #endif
@@ -39,6 +42,16 @@ void Program::registerWindows()
 {
     // Each subsystem registers its windows; the registry creates them all in
     // the fixed start-up order.
+    TForm1 *form = m_main.get();
+    const auto insert = [form](const QString &snippet) { InsertSnippet(form->SynEdit1, snippet); };
+    Q_UNUSED(insert);
+#ifdef HAVE_VELTRANO_CATALOGUE
+    // The catalogue: read once, its menus built once, its pages registered.
+    const catalogue::Catalogue &content = catalogue::Catalogue::shipped();
+    catalogue::populateMenus(content, form->menus.imports, form->menus.events, form->menus.eventVariablen,
+                             form->menus.befehle, insert);
+    catalogue::registerPages(m_registry, content, insert);
+#endif
 #ifdef HAVE_VELTRANO_TEXTPAGES
     registerTextPages(m_registry);
 #endif

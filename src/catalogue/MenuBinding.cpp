@@ -25,8 +25,9 @@ menucommand::Handler handlerFor(const Action &action, const SharedInserter &inse
     case Action::Kind::None:
         break;
     }
-    // Placeholder and information items: chosen, they only close the menu.
-    return [] {};
+    // Placeholder and information items have no click action: chosen, they
+    // only close the menu, and the catalogue search never lists them.
+    return {};
 }
 
 void fill(QMenu *menu, const QList<Node> &nodes, const SharedInserter &insert)

@@ -63,10 +63,17 @@ private slots:
         }
         // Opening a submenu runs nothing.
         QVERIFY(!menucommand::handler(imports.actions().first()));
+        // Only placeholder and information items are without a click action.
+        const QStringList doNothing = {"Keine Beschreibung vorhanden", "Keine Beschreibug vorhanden",
+                                       "Zur Zeit nicht Verfügbar", "KEINE VARIABLEN!!!",
+                                       "Zurzeit nicht Verfügbar"};
+        int withoutAction = 0;
         for (QMenu *menu : {&imports, &events, &variables, &befehle}) {
             for (QAction *a : leaves(menu)) {
-                // Every leaf can be run by the search, even those that do nothing.
-                QVERIFY2(menucommand::handler(a), qPrintable(a->text()));
+                if (!menucommand::handler(a)) {
+                    QVERIFY2(doNothing.contains(a->text()), qPrintable(a->text()));
+                    ++withoutAction;
+                }
                 QVERIFY(a->isEnabled() && a->isVisible());
                 QVERIFY(a->shortcut().isEmpty());
                 QVERIFY(a->icon().isNull());
@@ -74,6 +81,7 @@ private slots:
                 QVERIFY(a->statusTip().isEmpty());
             }
         }
+        QCOMPARE(withoutAction, 35);
     }
 
     // The 37 "Import adden" items share a caption and each inserts its own line.
@@ -122,8 +130,11 @@ private slots:
         run(&befehle, {"Easymenü", "meinpopup.delete", "Modul adden"});
         QCOMPARE(inserted, QStringList({"meinpopup.delete()\r", "meinmenu.delete()\r"}));
 
-        // A placeholder closes the menu and changes nothing.
-        run(&befehle, {"Easymenü", "Keine Beschreibung vorhanden"});
+        // A placeholder has no click action: choosing it only closes the menu.
+        QAction *placeholder = find(&befehle, {"Easymenü", "Keine Beschreibung vorhanden"});
+        QVERIFY(placeholder);
+        QVERIFY(!menucommand::handler(placeholder));
+        placeholder->trigger();
         QCOMPARE(inserted.size(), 2);
         QVERIFY(!registry.window(421)->isVisible());
         WindowRegistry::setInstance(nullptr);

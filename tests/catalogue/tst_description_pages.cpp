@@ -61,7 +61,7 @@ private slots:
     {
         for (const Page &p : Catalogue::shipped().pages())
             page(p.id)->hide();
-        m_editor->clearLines();
+        m_editor->clearScriptLines();
     }
 
     void arrowButtonsFollowTheLinks_data()
