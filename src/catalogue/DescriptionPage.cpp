@@ -120,13 +120,34 @@ QPushButton *textButton(QWidget *parent, const QString &caption, const QString &
 DescriptionPage::DescriptionPage(const Page &page, std::shared_ptr<const Inserter> insert,
                                  WindowRegistry *registry, QWidget *parent)
     : QDialog(parent), m_id(page.id), m_registry(registry), m_inserter(std::move(insert)),
-      m_snippet(page.insert)
+      m_snippet(page.insert), m_page(&page)
 {
     setObjectName(QStringLiteral("TForm%1").arg(page.id));
     setWindowTitle(page.title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+}
 
+void DescriptionPage::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+// The window exists from start-up; its contents are laid out the first time
+// anyone needs them (showing, or a look at its buttons and boxes). Measuring
+// the text of hundreds of pages up front would hold up the start.
+void DescriptionPage::ensureBuilt() const
+{
+    if (m_page)
+        const_cast<DescriptionPage *>(this)->build();
+}
+
+void DescriptionPage::build()
+{
+    const Page &page = *m_page;
+    m_page = nullptr;
     int right = 0;
     int bottom = 0;
     buildBody(page, right, bottom);
@@ -218,6 +239,7 @@ void DescriptionPage::buildBody(const Page &page, int &right, int &bottom)
 
 QList<QRect> DescriptionPage::textLineRects() const
 {
+    ensureBuilt();
     const QFontMetrics fm = fontMetrics();
     QList<QRect> rects;
     for (int i = 0; i < m_lines.size(); ++i)

@@ -26,14 +26,19 @@ public:
 
     int pageId() const { return m_id; }
 
-    QAbstractButton *okButton() const { return m_ok; }
-    QAbstractButton *insertButton() const { return m_insert; }   // arrow pages
-    QAbstractButton *previousButton() const { return m_prev; }  // arrow pages
-    QAbstractButton *nextButton() const { return m_next; }      // both templates
-    const QList<QWidget *> &exampleBoxes() const { return m_boxes; }
+    QAbstractButton *okButton() const { return ensureBuilt(), m_ok; }
+    QAbstractButton *insertButton() const { return ensureBuilt(), m_insert; } // arrow pages
+    QAbstractButton *previousButton() const { return ensureBuilt(), m_prev; } // arrow pages
+    QAbstractButton *nextButton() const { return ensureBuilt(), m_next; }     // both templates
+    const QList<QWidget *> &exampleBoxes() const { return ensureBuilt(), m_boxes; }
 
     // The painted text lines and where they stand.
-    const QStringList &textLines() const { return m_lines; }
+    const QStringList &textLines() const { return ensureBuilt(), m_lines; }
+
+    // Lays out the contents if that has not happened yet.
+    void ensureBuilt() const;
+
+    void setVisible(bool visible) override;
     QList<QRect> textLineRects() const;
 
     // Shows page `id` without blocking and brings it to the front, then hides
@@ -44,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void build();
     void buildBody(const Page &page, int &right, int &bottom);
     void buildButtons(const Page &page, int width, int top);
 
@@ -58,6 +64,7 @@ private:
     QAbstractButton *m_insert = nullptr;
     QAbstractButton *m_prev = nullptr;
     QAbstractButton *m_next = nullptr;
+    const Page *m_page; // until the contents are built
 };
 
 } // namespace catalogue
