@@ -118,7 +118,7 @@ void ScriptFiles::write(const QString &path) const
     const auto *buffer = reinterpret_cast<const char *>(
         m_editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const QByteArray bytes = scriptformat::encode(QString::fromUtf8(buffer, length), m_lineBreak);
+    const QByteArray bytes = scriptformat::encode(QByteArrayView(buffer, length), m_lineBreak);
 
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);

@@ -85,44 +85,62 @@ Decoded decode(const QByteArray &fileBytes)
     return out;
 }
 
-QByteArray encode(QStringView text, LineBreak lineBreak)
+CodePoint codePointAt(QByteArrayView utf8, qsizetype at)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(utf8.data()) + at;
+    const qsizetype left = utf8.size() - at;
+    const unsigned char lead = s[0];
+    if (lead < 0x80)
+        return {lead, 1};
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || length > left)
+        return {0xFFFD, 1};
+    char32_t value = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((s[k] & 0xC0) != 0x80)
+            return {0xFFFD, 1};
+        value = (value << 6) | (s[k] & 0x3F);
+    }
+    return {value, length};
+}
+
+QByteArray encode(QByteArrayView utf8, LineBreak lineBreak)
 {
     const QByteArray br = lineBreakBytes(lineBreak);
-    // At most two bytes per character (a lone CR or LF written as CR LF).
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    // Never longer than twice the input (a lone CR or LF written as CR LF).
+    QByteArray out(utf8.size() * 2, Qt::Uninitialized);
     char *dst = out.data();
+    const char *src = utf8.data();
+    const qsizetype n = utf8.size();
     int line = 1;
     qsizetype lineStart = 0;
-    const QChar *data = text.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = data[i].unicode();
-        if (u < 0x80 && u != '\r' && u != '\n') {
-            *dst++ = char(u);
-            continue;
-        }
-        if (u == '\r' || u == '\n') {
-            if (u == '\r' && i + 1 < text.size() && data[i + 1] == u'\n')
-                ++i;
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(src[i]);
+        if (b >= 0x80) {
+            const CodePoint cp = codePointAt(utf8, i);
+            char byte;
+            if (cp.value > 0xFFFF || !cp1252::fromUnicode(QChar(char16_t(cp.value)), byte)) {
+                const QString shown = QString::fromUcs4(&cp.value, 1);
+                const qsizetype column = QString::fromUtf8(utf8.sliced(lineStart, i - lineStart)).toUcs4().size() + 1;
+                throw Failure(QStringLiteral("Das Zeichen \u201E%1\u201C (U+%2) in Zeile %3, Spalte %4 gibt es "
+                                             "in Windows-1252 nicht. Die Datei wurde nicht gespeichert.")
+                                  .arg(shown)
+                                  .arg(QString::number(uint(cp.value), 16).toUpper().rightJustified(4, u'0'))
+                                  .arg(line)
+                                  .arg(column));
+            }
+            *dst++ = byte;
+            i += cp.length;
+        } else if (b == '\r' || b == '\n') {
+            i += (b == '\r' && i + 1 < n && src[i + 1] == '\n') ? 2 : 1;
             for (const char c : br)
                 *dst++ = c;
             ++line;
-            lineStart = i + 1;
-            continue;
+            lineStart = i;
+        } else {
+            *dst++ = char(b);
+            ++i;
         }
-        char byte;
-        if (!cp1252::fromUnicode(data[i], byte)) {
-            const bool pair = data[i].isHighSurrogate() && i + 1 < text.size() && data[i + 1].isLowSurrogate();
-            const char32_t code = pair ? QChar::surrogateToUcs4(data[i], data[i + 1]) : char32_t(u);
-            const QString shown = text.mid(i, pair ? 2 : 1).toString();
-            const qsizetype column = text.mid(lineStart, i - lineStart).toUcs4().size() + 1;
-            throw Failure(QStringLiteral("Das Zeichen \u201E%1\u201C (U+%2) in Zeile %3, Spalte %4 gibt es "
-                                         "in Windows-1252 nicht. Die Datei wurde nicht gespeichert.")
-                              .arg(shown)
-                              .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'))
-                              .arg(line)
-                              .arg(column));
-        }
-        *dst++ = byte;
     }
     out.truncate(dst - out.constData());
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -24,11 +25,19 @@ struct Decoded {
 // hold CR but no LF, LF alone if LF but no CR, CR LF otherwise.
 Decoded decode(const QByteArray &fileBytes);
 
-// The editor's text (any of CR, LF or CR LF between lines) to file bytes:
-// each line break becomes `lineBreak`, the last line gets none. Throws
-// Failure naming the first character Windows-1252 cannot hold, with its
-// line and column (from 1).
-QByteArray encode(QStringView text, LineBreak lineBreak);
+// The editor's text, UTF-8 with any of CR, LF or CR LF between lines, to
+// file bytes: each line break becomes `lineBreak`, the last line gets none.
+// Throws Failure naming the first character Windows-1252 cannot hold, with
+// its line and column (from 1).
+QByteArray encode(QByteArrayView utf8, LineBreak lineBreak);
+
+// One character of valid UTF-8 at `at`: its code point and byte length.
+// A malformed byte reads as U+FFFD of length 1.
+struct CodePoint {
+    char32_t value;
+    int length;
+};
+CodePoint codePointAt(QByteArrayView utf8, qsizetype at);
 
 // True when the bytes look like a program or picture rather than a script:
 // control characters other than TAB, LF, VT, FF and CR make up more than a

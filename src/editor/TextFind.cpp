@@ -2,47 +2,64 @@
 
 #include "core/Cp1252.h"
 #include "editor/ScriptEditor.h"
+#include "editor/ScriptFormat.h"
+
+#include <QByteArray>
 
 namespace textfind {
 namespace {
 
-// Letter by letter, never changing the length: ß stays ß (QString::toUpper
-// would make it "SS" and shift every later position).
-void upperInPlace(QString &text)
+int utf8Length(char32_t c)
 {
-    QChar *d = text.data();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = d[i].unicode();
-        if (u < 0x80) {
-            if (u >= 'a' && u <= 'z')
-                d[i] = QChar(char16_t(u - 32));
-        } else if (QChar::isHighSurrogate(u) && i + 1 < n && d[i + 1].isLowSurrogate()) {
-            const char32_t up = QChar::toUpper(QChar::surrogateToUcs4(d[i], d[i + 1]));
-            if (QChar::requiresSurrogates(up)) {
-                d[i] = QChar(QChar::highSurrogate(up));
-                d[i + 1] = QChar(QChar::lowSurrogate(up));
-            }
-            ++i;
-        } else {
-            const char32_t up = QChar::toUpper(char32_t(u));
-            if (!QChar::requiresSurrogates(up))
-                d[i] = QChar(char16_t(up));
-        }
-    }
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// Bytes taken by the first `units` UTF-16 units of valid UTF-8 text.
-qsizetype utf8Bytes(const char *utf8, qsizetype units)
+// Upper-cases UTF-8 letter by letter, each letter keeping its byte length:
+// ß stays ß (QString::toUpper would make it "SS" and shift every later
+// position), and the few letters whose capital is longer or shorter in
+// UTF-8 (none of them in Windows-1252) are compared as they are.
+QByteArray upperUtf8(QByteArrayView text)
 {
-    qsizetype bytes = 0;
-    while (units > 0) {
-        const auto lead = static_cast<unsigned char>(utf8[bytes]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        bytes += length;
-        units -= length == 4 ? 2 : 1;
+    QByteArray out(text.size(), Qt::Uninitialized);
+    const auto *src = reinterpret_cast<const unsigned char *>(text.data());
+    auto *dst = reinterpret_cast<unsigned char *>(out.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = src[i];
+        if (b < 0x80) {
+            dst[i++] = (b >= 'a' && b <= 'z') ? b - 32 : b;
+            continue;
+        }
+        const scriptformat::CodePoint cp = scriptformat::codePointAt(text, i);
+        const char32_t up = QChar::toUpper(cp.value);
+        if (cp.value != 0xFFFD && up != cp.value && utf8Length(up) == cp.length) {
+            // The same byte length, so the same lead-byte pattern.
+            char32_t rest = up;
+            for (int k = cp.length - 1; k > 0; --k, rest >>= 6)
+                dst[i + k] = static_cast<unsigned char>(0x80 | (rest & 0x3F));
+            dst[i] = static_cast<unsigned char>((src[i] & ~(0xFF >> (cp.length + 1))) | rest);
+        } else {
+            for (int k = 0; k < cp.length; ++k)
+                dst[i + k] = src[i + k];
+        }
+        i += cp.length;
     }
-    return bytes;
+    return out;
+}
+
+bool isWordCharacterAt(QByteArrayView text, qsizetype at)
+{
+    const char32_t c = scriptformat::codePointAt(text, at).value;
+    return c <= 0xFFFF && isWordCharacter(QChar(char16_t(c)));
+}
+
+// Start of the character that ends just before `at`.
+qsizetype previousCharacter(QByteArrayView text, qsizetype at)
+{
+    qsizetype p = at - 1;
+    while (p > 0 && at - p < 4 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80)
+        --p;
+    return p;
 }
 
 } // namespace
@@ -57,27 +74,31 @@ bool isWordCharacter(QChar ch)
            || b == 214 || b == 220 || b == 223 || b == 228 || b == 246 || b == 252;
 }
 
-Result find(QString rest, QString needle, Options options)
+Result find(QByteArrayView rest, const QString &needle, Options options)
 {
+    QByteArray pattern = needle.toUtf8();
+    QByteArray upper;
+    QByteArrayView hay = rest;
     if (!options.matchCase) {
-        upperInPlace(rest);
-        upperInPlace(needle);
+        upper = upperUtf8(rest);
+        hay = upper;
+        pattern = upperUtf8(pattern);
     }
-    qsizetype at = rest.indexOf(needle);
+    qsizetype at = hay.indexOf(pattern);
     if (at < 0)
-        return {Outcome::NoOccurrence, -1};
+        return {Outcome::NoOccurrence, -1, 0};
     if (!options.wholeWord)
-        return {Outcome::Found, at};
+        return {Outcome::Found, at, pattern.size()};
     // Overlapping occurrences count too: each next one is looked for from
     // one character after the start of the one before.
-    for (; at >= 0; at = rest.indexOf(needle, at + 1)) {
-        const qsizetype after = at + needle.size();
-        const bool freeBefore = at == 0 || !isWordCharacter(rest.at(at - 1));
-        const bool freeAfter = after >= rest.size() || !isWordCharacter(rest.at(after));
+    for (; at >= 0; at = hay.indexOf(pattern, at + scriptformat::codePointAt(hay, at).length)) {
+        const qsizetype after = at + pattern.size();
+        const bool freeBefore = at == 0 || !isWordCharacterAt(hay, previousCharacter(hay, at));
+        const bool freeAfter = after >= hay.size() || !isWordCharacterAt(hay, after);
         if (freeBefore && freeAfter)
-            return {Outcome::Found, at};
+            return {Outcome::Found, at, pattern.size()};
     }
-    return {Outcome::NoWholeWord, -1};
+    return {Outcome::NoWholeWord, -1, 0};
 }
 
 Outcome findNext(ScriptEditor *editor, const QString &needle, Options options)
@@ -88,13 +109,13 @@ Outcome findNext(ScriptEditor *editor, const QString &needle, Options options)
     // The document's own bytes from the start on, without a copy.
     const auto *rest = reinterpret_cast<const char *>(
         editor->SendScintilla(B::SCI_GETRANGEPOINTER, start, length - start));
-    const Result result = find(QString::fromUtf8(rest, length - start), needle, options);
+    const Result result = find(QByteArrayView(rest, length - start), needle, options);
     switch (result.outcome) {
     case Outcome::Found: {
-        const qsizetype from = utf8Bytes(rest, result.position);
-        const qsizetype to = from + utf8Bytes(rest + from, needle.size());
-        editor->SendScintilla(B::SCI_SETSEL, long(start + from), long(start + to));
-        editor->SendScintilla(B::SCI_SCROLLRANGE, long(start + to), long(start + from));
+        const long from = start + long(result.position);
+        const long to = from + long(result.length);
+        editor->SendScintilla(B::SCI_SETSEL, from, to);
+        editor->SendScintilla(B::SCI_SCROLLRANGE, to, from);
         break;
     }
     case Outcome::NoOccurrence:

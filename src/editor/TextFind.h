@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 class ScriptEditor;
@@ -21,16 +22,18 @@ enum class Outcome {
 
 struct Result {
     Outcome outcome = Outcome::NoOccurrence;
-    qsizetype position = -1; // of the hit in the searched rest, in UTF-16 units
+    qsizetype position = -1; // byte offset of the hit in the searched rest
+    qsizetype length = 0;    // its length in bytes
 };
 
 // Digits, "@", "`", the ASCII letters, the acute accent and the German
 // umlauts and ß; everything else (the underscore too) separates words.
 bool isWordCharacter(QChar ch);
 
-// Looks for `needle` in `rest`, the text after the selection. Without match
-// case both are upper-cased letter by letter, so positions stay put.
-Result find(QString rest, QString needle, Options options);
+// Looks for `needle` in `rest`, the UTF-8 text after the selection (the
+// editor's own form, so a hit's bytes are editor positions). Without match
+// case both are upper-cased letter by letter.
+Result find(QByteArrayView rest, const QString &needle, Options options);
 
 // Runs the search on the editor: a hit becomes the selection (caret at its
 // end, scrolled into view); without any occurrence the editor gets the

@@ -67,6 +67,9 @@ void TestFind::findNext_data()
     QTest::newRow("umlauts by case, ß is not SS")
         << QString::fromUtf8("Grüße, GRÜSSE und grüße") << 0 << QString::fromUtf8("GRÜßE") << false << false
         << false << L{0, 18} << false;
+    QTest::newRow("accented capitals, other lead bytes")
+        << QString::fromUtf8("x Ÿes Été") << 0 << QString::fromUtf8("ÿES éTÉ") << false
+        << false << false << L{2} << false;
     QTest::newRow("positions after line breaks and €")
         << QString::fromUtf8("a\r\nb€c\r\nfoo") << 0 << "foo" << true << false << false << L{8} << false;
     QTest::newRow("underscore separates words") << "def player_death(ev):" << 0 << "player" << false << true
