@@ -97,12 +97,17 @@ void ScriptFiles::load(const QString &path)
         throw Failure(QStringLiteral("\"%1\" ist ein Ordner, keine Datei.").arg(shown));
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden: %2").arg(shown, file.errorString()));
+    const auto tooBig = [&] {
+        return Failure(QStringLiteral("Die Datei \"%1\" ist zu groß für ein Script (höchstens %2 MB).")
+                           .arg(shown)
+                           .arg(kMaxScriptBytes / (1024 * 1024)));
+    };
     if (file.size() > kMaxScriptBytes)
-        throw Failure(QStringLiteral("Die Datei \"%1\" ist mit %2 MB zu groß für ein Script (höchstens %3 MB).")
-                          .arg(shown)
-                          .arg(file.size() / (1024 * 1024))
-                          .arg(kMaxScriptBytes / (1024 * 1024)));
-    const QByteArray bytes = file.readAll();
+        throw tooBig();
+    // A device has no size and may never end: read no more than allowed.
+    const QByteArray bytes = file.isSequential() ? file.read(kMaxScriptBytes + 1) : file.readAll();
+    if (bytes.size() > kMaxScriptBytes)
+        throw tooBig();
     if (file.error() != QFileDevice::NoError)
         throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(shown, file.errorString()));
     if (scriptformat::looksBinary(bytes))

@@ -351,6 +351,7 @@ void TestScriptFiles::openRefusesBadInput_data()
     QTest::newRow("folder") << "folder.py" << "ist ein Ordner";
     QTest::newRow("program") << "program.py" << "keine Textdatei";
     QTest::newRow("huge") << "huge.py" << "zu groß";
+    QTest::newRow("endless device") << "/dev/zero" << "zu groß";
 }
 
 void TestScriptFiles::openRefusesBadInput()
@@ -372,7 +373,7 @@ void TestScriptFiles::openRefusesBadInput()
     ScriptEditor editor;
     ScriptFiles files(&editor);
     editor.setScriptLines({"unverändert"});
-    prompts.paths << path(name);
+    prompts.paths << (name.startsWith('/') ? name : path(name));
     try {
         files.open();
         QFAIL("opened bad input");
