@@ -21,6 +21,7 @@ void ScriptFiles::adoptDialogFolder(const QString &path)
 
 QString ScriptFiles::askSaveName()
 {
+    // The filter's description is "Python " with its blank, as users know it.
     const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"), m_lastSaveName,
                                                    {QStringLiteral("Python  (*.py)")}, QStringLiteral("py"));
     if (chosen.isEmpty())

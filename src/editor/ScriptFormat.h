@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
 // How a script sits on disk: Windows-1252 bytes, no header, lines split at
 // CR, LF or CR LF. The editor holds the same lines as UTF-8 joined by CR LF;
