@@ -91,7 +91,8 @@ QByteArray ScriptEditor::rawBytes(long start, long end) const
 
 QString ScriptEditor::textRange(long start, long end) const
 {
-    return text(int(start), int(end));
+    // QsciScintilla::text(start, end) stops at the first NUL.
+    return QString::fromUtf8(rawBytes(start, end));
 }
 
 void ScriptEditor::replaceRange(long start, long end, const QString &replacement)
@@ -119,8 +120,23 @@ QStringList ScriptEditor::scriptLines() const
 
 void ScriptEditor::setScriptLines(const QStringList &newLines)
 {
+    setScriptText(newLines.join(eolString()).toUtf8());
+}
+
+void ScriptEditor::setScriptText(const QByteArray &utf8)
+{
     const bool wasModified = isScriptModified();
-    setText(newLines.join(eolString()));
+    // setText() would stop at a NUL byte, so the bytes go in with their
+    // length. A load is no edit: no undo record (a copy of the whole text)
+    // and no line counts as edited by the user.
+    m_trimming = true;
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_ALLOCATE, long(utf8.size()) + 1);
+    SendScintilla(SCI_ADDTEXT, long(utf8.size()), utf8.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    m_trimming = false;
+    SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER); // also makes this the clean state
     m_undoSelections.clear();
     m_editedLines.clear();

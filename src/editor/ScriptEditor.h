@@ -34,6 +34,9 @@ public:
     // Replaces the whole text; the modified flag stays as it was and the
     // undo history starts anew.
     void setScriptLines(const QStringList &lines);
+    // The same from the document's own form: UTF-8, lines joined by CR LF.
+    // NUL characters inside a line are kept.
+    void setScriptText(const QByteArray &utf8);
     void clearScriptLines();
 
     // The modified flag: set by every edit, unset again when undo returns to

@@ -1,0 +1,90 @@
+#include "editor/FindDialog.h"
+
+#include "core/WindowShow.h"
+#include "editor/ScriptEditor.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+FindDialog::FindDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FindDialog1"));
+    setWindowTitle(QStringLiteral("Suchen"));
+    setModal(false);
+
+    auto *label = new QLabel(QStringLiteral("Suchen &nach:"), this);
+    edtFindText = new QLineEdit(this);
+    edtFindText->setObjectName(QStringLiteral("edtFindText"));
+    edtFindText->setMinimumWidth(220);
+    label->setBuddy(edtFindText);
+    chkWholeWord = new QCheckBox(QStringLiteral("Nur als ganzes &Wort suchen"), this);
+    chkMatchCase = new QCheckBox(QStringLiteral("&Groß-/Kleinschreibung beachten"), this);
+
+    auto *direction = new QGroupBox(QStringLiteral("Richtung"), this);
+    rbUp = new QRadioButton(QStringLiteral("Nach &oben"), direction);
+    rbDown = new QRadioButton(QStringLiteral("Nach &unten"), direction);
+    rbDown->setChecked(true);
+    auto *directionRow = new QHBoxLayout(direction);
+    directionRow->addWidget(rbUp);
+    directionRow->addWidget(rbDown);
+
+    btnFindNext = new QPushButton(QStringLiteral("&Weitersuchen"), this);
+    btnFindNext->setObjectName(QStringLiteral("btnFindNext"));
+    btnFindNext->setDefault(true);
+    btnFindNext->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btnCancel->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(edtFindText, 0, 1, 1, 2);
+    grid->addWidget(btnFindNext, 0, 3);
+    auto *checks = new QVBoxLayout;
+    checks->addWidget(chkWholeWord);
+    checks->addWidget(chkMatchCase);
+    checks->addStretch(1);
+    grid->addLayout(checks, 1, 0, 2, 2);
+    grid->addWidget(direction, 1, 2);
+    grid->addWidget(btnCancel, 1, 3, Qt::AlignTop);
+
+    connect(edtFindText, &QLineEdit::textChanged, this,
+            [this](const QString &text) { btnFindNext->setEnabled(!text.isEmpty()); });
+    connect(btnFindNext, &QPushButton::clicked, this, &FindDialog::findNext);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+QString FindDialog::findText() const
+{
+    return edtFindText->text();
+}
+
+textfind::Options FindDialog::options() const
+{
+    return {chkMatchCase->isChecked(), chkWholeWord->isChecked()};
+}
+
+FindController::FindController(ScriptEditor *editor, QWidget *dialogParent)
+    : QObject(dialogParent), m_editor(editor), m_dialog(new FindDialog(dialogParent))
+{
+    connect(m_dialog, &FindDialog::findNext, this, &FindController::findNext);
+}
+
+void FindController::show()
+{
+    windowshow::showModeless(m_dialog);
+    m_dialog->edtFindText->selectAll();
+    m_dialog->edtFindText->setFocus();
+}
+
+void FindController::findNext()
+{
+    if (textfind::findNext(m_editor, m_dialog->findText(), m_dialog->options()) == textfind::Outcome::NoWholeWord)
+        m_dialog->hide();
+}

@@ -1,0 +1,135 @@
+#include "editor/ScriptFiles.h"
+
+#include "core/Failure.h"
+#include "core/Prompts.h"
+#include "editor/ScriptEditor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+ScriptFiles::ScriptFiles(ScriptEditor *editor, QObject *parent) : QObject(parent), m_editor(editor)
+{
+}
+
+void ScriptFiles::adoptDialogFolder(const QString &path)
+{
+    if (!path.isEmpty())
+        QDir::setCurrent(QFileInfo(path).absolutePath());
+}
+
+QString ScriptFiles::askSaveName()
+{
+    // The filter's description is "Python " with its blank, as users know it.
+    const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"), m_lastSaveName,
+                                                   {QStringLiteral("Python  (*.py)")}, QStringLiteral("py"));
+    if (chosen.isEmpty())
+        return {};
+    adoptDialogFolder(chosen);
+    m_lastSaveName = chosen;
+    return scriptformat::withScriptExtension(chosen);
+}
+
+void ScriptFiles::open()
+{
+    if (m_editor->isScriptModified()) {
+        switch (Prompts::get().confirm(saveQuestion())) {
+        case Prompts::Answer::Yes:
+            if (!saveAs())
+                return;
+            break;
+        case Prompts::Answer::No:
+            break;
+        case Prompts::Answer::Abort:
+            return;
+        }
+    }
+    const QString path = Prompts::get().openFile(
+        QStringLiteral("Öffnen"), QString(),
+        {QStringLiteral("Python files (*.py)"), QStringLiteral("Tex files (*.txt)")});
+    if (path.isEmpty())
+        return;
+    adoptDialogFolder(path);
+    load(path);
+}
+
+bool ScriptFiles::saveAs()
+{
+    const QString name = askSaveName();
+    if (name.isEmpty())
+        return false;
+    write(name);
+    m_editor->clearScriptModified();
+    return true;
+}
+
+bool ScriptFiles::closeQuery()
+{
+    if (!m_editor->isScriptModified())
+        return true;
+    try {
+        switch (Prompts::get().confirm(saveQuestion())) {
+        case Prompts::Answer::Yes: {
+            const QString name = askSaveName();
+            if (name.isEmpty())
+                return false; // keep the text rather than lose it unsaved
+            write(name);
+            Prompts::get().information(QStringLiteral("Datei gespeichert unter : ") + name);
+            return true;
+        }
+        case Prompts::Answer::No:
+            Prompts::get().information(QStringLiteral("Speichern wegen Abbruch nicht erfolgreich"));
+            return true;
+        case Prompts::Answer::Abort:
+            return false;
+        }
+    } catch (const std::exception &error) {
+        reportFailure(error);
+    }
+    return false;
+}
+
+void ScriptFiles::load(const QString &path)
+{
+    QFile file(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isDir())
+        throw Failure(QStringLiteral("\"%1\" ist ein Ordner, keine Datei.").arg(shown));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden: %2").arg(shown, file.errorString()));
+    const auto tooBig = [&] {
+        return Failure(QStringLiteral("Die Datei \"%1\" ist zu groß für ein Script (höchstens %2 MB).")
+                           .arg(shown)
+                           .arg(kMaxScriptBytes / (1024 * 1024)));
+    };
+    if (file.size() > kMaxScriptBytes)
+        throw tooBig();
+    // A device has no size and may never end: read no more than allowed.
+    const QByteArray bytes = file.isSequential() ? file.read(kMaxScriptBytes + 1) : file.readAll();
+    if (bytes.size() > kMaxScriptBytes)
+        throw tooBig();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(shown, file.errorString()));
+    if (scriptformat::looksBinary(bytes))
+        throw Failure(QStringLiteral("Die Datei \"%1\" ist keine Textdatei und wurde nicht geöffnet.").arg(shown));
+    const scriptformat::Decoded decoded = scriptformat::decode(bytes);
+    m_editor->setScriptText(decoded.utf8);
+    m_lineBreak = decoded.lineBreak;
+}
+
+void ScriptFiles::write(const QString &path) const
+{
+    // The document's own buffer, without a copy; text() would stop at a NUL.
+    const auto *buffer = reinterpret_cast<const char *>(
+        m_editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const QByteArray bytes = scriptformat::encode(QByteArrayView(buffer, length), m_lineBreak);
+
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(shown, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(shown, file.errorString()));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editor/ScriptFormat.h"
+
+#include <QObject>
+#include <QString>
+
+class ScriptEditor;
+
+// Moves the script of one editor to and from files: "Öffnen",
+// "Speichern unter...", the save question on every close request, and the
+// writes of the "Neu" window and of autosave. There is no current file:
+// every save asks for a name. The editor remembers only the line break of
+// the last file read, and writes every script with it.
+class ScriptFiles : public QObject
+{
+    Q_OBJECT
+public:
+    // Larger files are refused on opening: no script is that big.
+    static constexpr qint64 kMaxScriptBytes = 64 * 1024 * 1024;
+
+    explicit ScriptFiles(ScriptEditor *editor, QObject *parent = nullptr);
+
+    ScriptEditor *editor() const { return m_editor; }
+    scriptformat::LineBreak lineBreak() const { return m_lineBreak; }
+
+    // "Öffnen": when the script is modified, first the save question (Yes
+    // saves through the save dialog, No goes on, Abort stops); then the open
+    // dialog and the load. Throws Failure when the file cannot be loaded.
+    void open();
+    // "Speichern unter...": save dialog, name rule, write, modified flag
+    // cleared. Returns false when the dialog was cancelled. Throws Failure
+    // when the file cannot be written (the flag stays set then).
+    bool saveAs();
+    // The save question before the main window closes; false cancels the
+    // close. Reports its own failures (a close request must not throw).
+    bool closeQuery();
+
+    // Replaces the editor's text with the file's; the modified flag keeps its
+    // value, the undo history is emptied, the caret goes to the start.
+    void load(const QString &path);
+    // Writes the editor's text to `path`, replacing a file of that name
+    // through a temporary file, so a failed write leaves the old one intact.
+    // Neither the modified flag nor the undo history is touched.
+    void write(const QString &path) const;
+
+    // The path a file dialog returned for a typed name; the chosen folder
+    // becomes the current directory, as on the desktop the program comes
+    // from (relative autosave paths and downloads rely on it).
+    static void adoptDialogFolder(const QString &path);
+
+    static QString saveQuestion() { return QStringLiteral("Wollen sie ihr Script Speichern?"); }
+
+private:
+    // The save dialog shared by "Speichern unter..." and the save question;
+    // it starts with the name chosen last. Empty when cancelled.
+    QString askSaveName();
+
+    ScriptEditor *m_editor;
+    scriptformat::LineBreak m_lineBreak = scriptformat::LineBreak::CrLf;
+    QString m_lastSaveName;
+};
