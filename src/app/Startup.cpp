@@ -5,7 +5,12 @@
 #include "core/Application.h"
 #include "core/Failure.h"
 #include "core/Prompts.h"
+#include "core/MenuCommand.h"
+#include "editor/DesktopSearch.h"
+#include "editor/EditorWindows.h"
+#include "editor/FindDialog.h"
 #include "editor/InsertSnippet.h"
+#include "editor/ScriptFiles.h"
 #include "editor/ScriptEditor.h"
 
 #ifdef HAVE_VELTRANO_CATALOGUE
@@ -43,6 +48,8 @@ void Program::registerWindows()
     // Each subsystem registers its windows; the registry creates them all in
     // the fixed start-up order.
     TForm1 *form = m_main.get();
+    m_files = new ScriptFiles(form->SynEdit1, form);
+    registerEditorWindows(m_registry, *m_files);
     const auto insert = [form](const QString &snippet) { InsertSnippet(form->SynEdit1, snippet); };
     Q_UNUSED(insert);
 #ifdef HAVE_VELTRANO_CATALOGUE
@@ -63,6 +70,14 @@ void Program::registerWindows()
 void Program::wireMainWindow()
 {
     TForm1 *form = m_main.get();
+    ScriptFiles *files = m_files;
+    auto *find = new FindController(form->SynEdit1, form); // one find dialog for the whole run
+    form->setCloseQuery([files] { return files->closeQuery(); });
+    form->setSaveAsCommand([files] { files->saveAs(); });
+    form->setFindCommand([find] { find->show(); });
+    menucommand::bind(form->menus.neu, [] { openWindow(269, false); });
+    menucommand::bind(form->menus.oeffnen, [files] { files->open(); });
+    menucommand::bind(form->menus.windowsSuche, [] { DesktopSearch().run(); });
 #ifdef HAVE_VELTRANO_UPDATE
     // The main window's update component; its URLs come from the service host.
     auto *update = new TUpdate(form);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class ScriptFiles;
 class TForm1;
 class TSplashScreen;
 
@@ -33,6 +34,7 @@ private:
 
     WindowRegistry m_registry;
     std::unique_ptr<TForm1> m_main;
+    ScriptFiles *m_files = nullptr; // owned by the main window
 };
 
 // main(): the application object, start-up, the event loop.
