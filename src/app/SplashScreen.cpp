@@ -12,7 +12,10 @@ TSplashScreen::TSplashScreen(QWidget *parent)
     setObjectName(QStringLiteral("SplashScreen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kClientSize);
-    m_picture = artwork::splash(kPictureSize);
+    // Painted at build time; painting it here would cost more than the rest
+    // of the window creation it is meant to cover.
+    if (!m_picture.load(QStringLiteral(":/app/splash.png")))
+        m_picture = artwork::splash(kPictureSize);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }

@@ -90,9 +90,17 @@ MediaTransport::MediaTransport(QMediaPlayer *player, QWidget *parent)
         m_buttons[i] = button;
     }
 
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaTransport::updateButtons);
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaTransport::updateButtons);
-    connect(m_player, &QMediaPlayer::seekableChanged, this, &MediaTransport::updateButtons);
+    setPlayer(player);
+}
+
+void MediaTransport::setPlayer(QMediaPlayer *player)
+{
+    m_player = player;
+    if (m_player) {
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaTransport::updateButtons);
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaTransport::updateButtons);
+        connect(m_player, &QMediaPlayer::seekableChanged, this, &MediaTransport::updateButtons);
+    }
     updateButtons();
 }
 
@@ -134,6 +142,11 @@ void MediaTransport::press(Button which)
 
 void MediaTransport::updateButtons()
 {
+    if (!m_player) { // nothing played yet: nothing open
+        for (QToolButton *b : m_buttons)
+            b->setEnabled(false);
+        return;
+    }
     const bool open = hasOpenFile(m_player);
     const auto state = m_player->playbackState();
     const bool seekable = open && m_player->isSeekable();

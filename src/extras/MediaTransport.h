@@ -18,7 +18,9 @@ public:
     enum Button { Play, Pause, Stop, Next, Prev, Step, Back, Record, Eject };
     static constexpr int kButtonCount = 9;
 
+    // `player` may be null until the first file is played.
     explicit MediaTransport(QMediaPlayer *player, QWidget *parent = nullptr);
+    void setPlayer(QMediaPlayer *player);
 
     QToolButton *button(Button which) const { return m_buttons[which]; }
 

@@ -39,11 +39,7 @@ TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
     placement::makeSecondary(this);
     setAcceptDrops(true);
 
-    m_player = new QMediaPlayer(this);
-    m_output = new QAudioOutput(this);
-    m_player->setAudioOutput(m_output);
-
-    m_transport = new MediaTransport(m_player, this);
+    m_transport = new MediaTransport(nullptr, this);
     m_transport->setGeometry(0, 0, kBarWidth, kBarHeight);
 
     m_list = new QListWidget(this);
@@ -62,9 +58,22 @@ TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
         if (row == m_rowBeforePress && item->isSelected())
             playEntry(row);
     });
+}
+
+// The media back end (GStreamer, the sound server) starts with the first
+// file played, not with the program: most sessions never play music.
+QMediaPlayer *TForm267::player()
+{
+    if (m_player)
+        return m_player;
+    m_player = new QMediaPlayer(this);
+    m_output = new QAudioOutput(this);
+    m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &TForm267::MediaPlayer1Notify);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &text) { reportError(text); });
+    m_transport->setPlayer(m_player);
+    return m_player;
 }
 
 void TForm267::addFiles(const QStringList &paths)
@@ -83,10 +92,11 @@ void TForm267::playEntry(int index)
     m_errorShown = false;
     // Clearing the source first makes the player reopen a file that is
     // already open, so a one-entry list plays again and again.
-    m_player->stop();
-    m_player->setSource(QUrl());
-    m_player->setSource(QUrl::fromLocalFile(m_paths.at(index)));
-    m_player->play();
+    QMediaPlayer *p = player();
+    p->stop();
+    p->setSource(QUrl());
+    p->setSource(QUrl::fromLocalFile(m_paths.at(index)));
+    p->play();
 }
 
 void TForm267::dragEnterEvent(QDragEnterEvent *event)

@@ -27,7 +27,7 @@ public:
     const QStringList &paths() const { return m_paths; }
     QListWidget *playList() const { return m_list; }
     MediaTransport *transport() const { return m_transport; }
-    QMediaPlayer *mediaPlayer() const { return m_player; }
+    QMediaPlayer *mediaPlayer() { return player(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -42,8 +42,10 @@ private:
     void reportError(const QString &text);
     void selectEntry(int index);
 
-    QMediaPlayer *m_player;
-    QAudioOutput *m_output;
+    QMediaPlayer *player();
+
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
     MediaTransport *m_transport;
     QListWidget *m_list;
     // Full paths, entry for entry beside the play list's bare names.
