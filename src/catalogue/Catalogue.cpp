@@ -435,20 +435,6 @@ Catalogue Catalogue::fromFiles(const QStringList &paths)
     return c;
 }
 
-const Catalogue &Catalogue::shipped()
-{
-    static const Catalogue catalogue = [] {
-        QStringList paths;
-        for (const char *dir : {":/catalogue/pages", ":/catalogue/menus"}) {
-            const QDir d(QString::fromLatin1(dir));
-            for (const QString &name : d.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
-                paths << d.filePath(name);
-        }
-        return fromFiles(paths);
-    }();
-    return catalogue;
-}
-
 QString escaped(const QString &text)
 {
     QString out;

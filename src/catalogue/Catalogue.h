@@ -76,6 +76,11 @@ public:
     // naming the file and item when the data is inconsistent.
     static const Catalogue &shipped();
 
+    // The compiled form the program ships: the checked catalogue written by
+    // the build (see CompileCatalogue.cpp), read back without re-checking.
+    QByteArray toBinary() const;
+    static Catalogue fromBinary(const QByteArray &bytes);
+
     // Loads menu and page files. Files are told apart by their content (an
     // object with "menu" is a menu file, one with "pages" a page file).
     static Catalogue fromFiles(const QStringList &paths);

@@ -171,7 +171,7 @@ private slots:
     void actionsAndPagesReadAsWritten()
     {
         Fixture fixture;
-        const Catalogue c = load({
+        const Catalogue c0 = load({
             {"pages.json", R"json({"pages": [
               {"id": 169, "category": "command", "title": "es.escmenu", "template": "name", "next": 400,
                "body": ["Event 1", {"example": ["def load():", "\tes.msg('a')"], "editable": true},
@@ -187,30 +187,40 @@ private slots:
                 {"caption": "Keine Beschreibung vorhanden"}]}]})"},
         }, fixture);
 
-        const QList<Node> &items = c.topMenu("Befehle")->children[0].children;
-        QCOMPARE(items[0].action.kind, Action::Kind::Open);
-        QVERIFY(!items[0].action.modal);
-        QCOMPARE(items[1].action.kind, Action::Kind::Insert);
-        // The first box's lines, each closed by one CR; TABs kept.
-        QCOMPARE(items[1].action.snippet, QString("def load():\r\tes.msg('a')\r"));
-        QCOMPARE(items[2].action.kind, Action::Kind::None);
+        // The compiled form the program ships must read back the same.
+        const Catalogue compiled = Catalogue::fromBinary(c0.toBinary());
+        for (const Catalogue *cat : {&c0, &compiled}) {
+            const Catalogue &c = *cat;
+            const QList<Node> &items = c.topMenu("Befehle")->children[0].children;
+            QCOMPARE(items[0].action.kind, Action::Kind::Open);
+            QVERIFY(!items[0].action.modal);
+            QCOMPARE(items[1].action.kind, Action::Kind::Insert);
+            // The first box's lines, each closed by one CR; TABs kept.
+            QCOMPARE(items[1].action.snippet, QString("def load():\r\tes.msg('a')\r"));
+            QCOMPARE(items[2].action.kind, Action::Kind::None);
 
-        const Page *escmenu = c.page(169);
-        QVERIFY(escmenu);
-        QCOMPARE(escmenu->nextCaption, QString("player.isOnline()")); // defaults to the next title
-        QCOMPARE(escmenu->body.size(), 4);
-        QVERIFY(escmenu->body[1].example->editable);
-        QVERIFY(!escmenu->body[3].example->editable);
-        QCOMPARE(escmenu->okCaption, QString("Ok"));
-        QVERIFY(!escmenu->pos && !escmenu->size);
+            const Page *escmenu = c.page(169);
+            QVERIFY(escmenu);
+            QCOMPARE(escmenu->nextCaption, QString("player.isOnline()")); // defaults to the next title
+            QCOMPARE(escmenu->body.size(), 4);
+            QVERIFY(escmenu->body[1].example->editable);
+            QVERIFY(!escmenu->body[3].example->editable);
+            QCOMPARE(escmenu->okCaption, QString("Ok"));
+            QVERIFY(!escmenu->pos && !escmenu->size);
 
-        const Page *online = c.page(400);
-        QCOMPARE(online->nextCaption, QString("player.getOnline"));
-        QCOMPARE(*online->pos, QPoint(192, 122));
-        QCOMPARE(*online->size, QSize(420, 300));
-        QCOMPARE(online->okCaption, QString("Button1"));
-        QVERIFY(!c.page(401)->next);
-        QVERIFY(!c.page(402));
+            const Page *online = c.page(400);
+            QCOMPARE(online->nextCaption, QString("player.getOnline"));
+            QCOMPARE(*online->pos, QPoint(192, 122));
+            QCOMPARE(*online->size, QSize(420, 300));
+            QCOMPARE(online->okCaption, QString("Button1"));
+            QVERIFY(!c.page(401)->next);
+            QVERIFY(!c.page(402));
+            QCOMPARE(c.pages().size(), 3);
+        }
+        QByteArray broken = c0.toBinary();
+        broken.truncate(broken.size() / 2);
+        QVERIFY_THROWS_EXCEPTION(Failure, Catalogue::fromBinary(broken));
+        QVERIFY_THROWS_EXCEPTION(Failure, Catalogue::fromBinary(QByteArray("nonsense")));
     }
 
     void shippedCatalogueLoads()
