@@ -30,14 +30,23 @@ menucommand::Handler handlerFor(const Action &action, const SharedInserter &inse
     return {};
 }
 
+void fillLater(QMenu *menu, const QList<Node> &nodes, const SharedInserter &insert);
+
 void fill(QMenu *menu, const QList<Node> &nodes, const SharedInserter &insert)
 {
     for (const Node &node : nodes) {
         if (node.children.isEmpty())
             menucommand::add(menu, node.caption, handlerFor(node.action, insert));
         else
-            fill(menu->addMenu(node.caption), node.children, insert);
+            fillLater(menu->addMenu(node.caption), node.children, insert);
     }
+}
+
+// Some two thousand items in all: each submenu makes its items when it is
+// first opened (or when the search completes the tree), not at start-up.
+void fillLater(QMenu *menu, const QList<Node> &nodes, const SharedInserter &insert)
+{
+    menucommand::fillOnFirstShow(menu, [menu, nodes, insert] { fill(menu, nodes, insert); });
 }
 
 } // namespace
@@ -50,7 +59,7 @@ void populateMenus(const Catalogue &catalogue, QMenu *imports, QMenu *events,
     for (int i = 0; i < menus.size(); ++i) {
         const Node *top = catalogue.topMenu(Catalogue::topMenuCaptions().at(i));
         if (menus[i] && top)
-            fill(menus[i], top->children, shared);
+            fillLater(menus[i], top->children, shared);
     }
 }
 

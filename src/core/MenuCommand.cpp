@@ -25,7 +25,43 @@ HandlerHolder *holderOf(const QAction *action)
     return action->findChild<HandlerHolder *>(QLatin1String(kHolderName), Qt::FindDirectChildrenOnly);
 }
 
+const char *const kFillerName = "veltrano-menu-filler";
+
+class MenuFiller : public QObject
+{
+public:
+    MenuFiller(QMenu *menu, std::function<void()> f) : QObject(menu), fill(std::move(f))
+    {
+        setObjectName(QLatin1String(kFillerName));
+    }
+    void run()
+    {
+        if (!fill)
+            return;
+        const auto f = std::move(fill);
+        fill = nullptr;
+        f();
+    }
+    std::function<void()> fill;
+};
+
 } // namespace
+
+void fillOnFirstShow(QMenu *menu, std::function<void()> fill)
+{
+    auto *filler = new MenuFiller(menu, std::move(fill));
+    QObject::connect(menu, &QMenu::aboutToShow, filler, [filler] { filler->run(); });
+}
+
+void complete(QMenu *menu)
+{
+    if (auto *filler = menu->findChild<MenuFiller *>(QLatin1String(kFillerName), Qt::FindDirectChildrenOnly))
+        filler->run();
+    for (QAction *a : menu->actions()) {
+        if (QMenu *sub = a->menu())
+            complete(sub);
+    }
+}
 
 QAction *add(QMenu *menu, const QString &caption, Handler h)
 {

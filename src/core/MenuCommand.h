@@ -24,4 +24,12 @@ void bind(QAction *action, Handler handler);
 // The handler bound to `action`, or an empty function.
 Handler handler(const QAction *action);
 
+// Large menus make their items when first opened: `fill` runs once, the
+// first time `menu` is about to show or is completed below.
+void fillOnFirstShow(QMenu *menu, std::function<void()> fill);
+
+// Makes every item of `menu` and of all its submenus now, for anyone who
+// walks the whole tree (the catalogue search, tests, tools).
+void complete(QMenu *menu);
+
 } // namespace menucommand

@@ -10,6 +10,11 @@ void TMainMenuSearch::Search(const QString &text)
         return;
     m_results.clear();
     const QList<QAction *> top = MainMenu->actions();
+    // Menus that make their items on first opening are made whole first.
+    for (QAction *item : top) {
+        if (QMenu *sub = item->menu())
+            menucommand::complete(sub);
+    }
     for (QAction *item : top)
         SearchItem(item, text, false, QString());
 }

@@ -11,8 +11,9 @@ using namespace catalogue;
 
 namespace {
 
-QList<QAction *> leaves(const QMenu *menu)
+QList<QAction *> leaves(QMenu *menu)
 {
+    menucommand::complete(menu);
     QList<QAction *> out;
     for (QAction *a : menu->actions()) {
         if (a->menu())
@@ -23,8 +24,9 @@ QList<QAction *> leaves(const QMenu *menu)
     return out;
 }
 
-QAction *find(const QMenu *menu, const QStringList &path)
+QAction *find(QMenu *menu, const QStringList &path)
 {
+    menucommand::complete(menu);
     for (QAction *a : menu->actions()) {
         if (a->text() != path.first())
             continue;
@@ -35,7 +37,7 @@ QAction *find(const QMenu *menu, const QStringList &path)
     return nullptr;
 }
 
-void run(const QMenu *menu, const QStringList &path)
+void run(QMenu *menu, const QStringList &path)
 {
     QAction *a = find(menu, path);
     QVERIFY2(a, qPrintable(path.join(" > ")));
@@ -56,6 +58,13 @@ private slots:
         QMenu imports, events, variables, befehle;
         populateMenus(Catalogue::shipped(), &imports, &events, &variables, &befehle, [](const QString &) {});
 
+        // Items are made when their menu first opens.
+        QVERIFY(imports.actions().isEmpty());
+        emit imports.aboutToShow();
+        QCOMPARE(imports.actions().size(), 37);
+        QVERIFY(imports.actions().first()->menu()->actions().isEmpty());
+        menucommand::complete(&imports);
+        emit imports.aboutToShow(); // a second opening adds nothing
         QCOMPARE(imports.actions().size(), 37);
         for (QAction *entry : imports.actions()) {
             QVERIFY(entry->menu());
