@@ -1,5 +1,6 @@
 #include "app/Artwork.h"
 
+#include <QFile>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -131,18 +132,36 @@ QPixmap splash(const QSize &size)
     return pix;
 }
 
+const QList<int> &iconSizes()
+{
+    static const QList<int> sizes = {16, 22, 32, 48, 64};
+    return sizes;
+}
+
+QPixmap paintedIcon(int s)
+{
+    QPixmap pix(s, s);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlobe(p, QRectF(0.5, 0.5, s - 1.0, s - 1.0), s >= 48);
+    p.end();
+    return pix;
+}
+
 QIcon programIcon()
 {
-    QIcon icon;
-    for (const int s : {16, 22, 32, 48, 64}) {
-        QPixmap pix(s, s);
-        pix.fill(Qt::transparent);
-        QPainter p(&pix);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintGlobe(p, QRectF(0.5, 0.5, s - 1.0, s - 1.0), s >= 48);
-        p.end();
-        icon.addPixmap(pix);
-    }
+    static const QIcon icon = [] {
+        QIcon i;
+        for (const int s : iconSizes()) {
+            const QString file = QStringLiteral(":/app/icon-%1.png").arg(s);
+            if (QFile::exists(file))
+                i.addFile(file, QSize(s, s));
+            else
+                i.addPixmap(paintedIcon(s));
+        }
+        return i;
+    }();
     return icon;
 }
 

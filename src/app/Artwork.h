@@ -10,7 +10,10 @@ namespace artwork {
 // script lines behind it.
 QPixmap splash(const QSize &size);
 
-// The program icon (a small globe), used for the windows and the tray.
+// The program icon (a small globe), used for the windows and the tray. Its
+// pictures are painted at build time (paintedIcon) and compiled in.
 QIcon programIcon();
+QPixmap paintedIcon(int size);
+const QList<int> &iconSizes();
 
 } // namespace artwork
