@@ -60,6 +60,24 @@ QPixmap AboutPage::logo(int side)
 AboutPage::AboutPage(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("About"));
+    resize(kWidth, kHeight);
+    pagelayout::centreOnScreen(this);
+}
+
+void AboutPage::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+// The window exists from start-up; its contents are made the first time it
+// is shown or looked into, so that start-up stays quick.
+void AboutPage::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("ProgramIcon"));
@@ -106,7 +124,4 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent, Qt::Window)
         layout->addWidget(label);
     }
     layout->addStretch();
-
-    resize(kWidth, kHeight);
-    pagelayout::centreOnScreen(this);
 }

@@ -73,17 +73,31 @@ QStringList errorPageLines(const ErrorPageContent &content)
 }
 
 ErrorPage::ErrorPage(const ErrorPageContent &content, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_text(new QPlainTextEdit(this))
+    : QWidget(parent, Qt::Window), m_content(content)
 {
     setWindowTitle(QStringLiteral("Fehlercode"));
+    resize(560, 420);
+    pagelayout::centreOnScreen(this);
+}
+
+void ErrorPage::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+// The text box is made the first time the page is shown or looked into.
+void ErrorPage::ensureBuilt()
+{
+    if (m_text)
+        return;
+    m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("Memo1"));
     m_text->setReadOnly(true);
-    m_text->setPlainText(errorPageLines(content).join(QLatin1Char('\n')));
+    m_text->setPlainText(errorPageLines(m_content).join(QLatin1Char('\n')));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text);
-
-    resize(560, 420);
-    pagelayout::centreOnScreen(this);
 }

@@ -33,8 +33,13 @@ class ErrorPage : public QWidget
 public:
     explicit ErrorPage(const ErrorPageContent &content, QWidget *parent = nullptr);
 
-    QPlainTextEdit *textView() const { return m_text; }
+    QPlainTextEdit *textView() { return ensureBuilt(), m_text; }
+
+    // Makes the contents if that has not happened yet.
+    Q_INVOKABLE void ensureBuilt();
+    void setVisible(bool visible) override;
 
 private:
-    QPlainTextEdit *m_text;
+    QPlainTextEdit *m_text = nullptr;
+    ErrorPageContent m_content;
 };

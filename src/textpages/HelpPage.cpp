@@ -114,6 +114,23 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Hilfe"));
 
+}
+
+void HelpPage::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+// The window exists from start-up; its contents are made the first time it
+// is shown or looked into, so that start-up stays quick.
+void HelpPage::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 12, 16, 12);

@@ -16,6 +16,10 @@ class HelpPage : public QWidget
 {
     Q_OBJECT
 public:
+    // Makes the contents if that has not happened yet.
+    Q_INVOKABLE void ensureBuilt();
+    void setVisible(bool visible) override;
+
     explicit HelpPage(QWidget *parent = nullptr);
 
     static const QList<HelpEntry> &leftColumn();
@@ -23,4 +27,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_built = false;
 };

@@ -35,6 +35,24 @@ QStringList exampleLines()
 NotesPage::NotesPage(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Anmerkungen"));
+    resize(428, 295);
+    move(199, 122);
+}
+
+void NotesPage::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+// The window exists from start-up; its contents are made the first time it
+// is shown or looked into, so that start-up stays quick.
+void NotesPage::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -78,7 +96,4 @@ NotesPage::NotesPage(QWidget *parent) : QDialog(parent)
     row->addWidget(ok);
     row->addStretch();
     layout->addLayout(row);
-
-    resize(428, 295);
-    move(199, 122);
 }

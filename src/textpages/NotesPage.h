@@ -8,5 +8,12 @@ class NotesPage : public QDialog
 {
     Q_OBJECT
 public:
+    // Makes the contents if that has not happened yet.
+    Q_INVOKABLE void ensureBuilt();
+    void setVisible(bool visible) override;
+
     explicit NotesPage(QWidget *parent = nullptr);
+
+private:
+    bool m_built = false;
 };

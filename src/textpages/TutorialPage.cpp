@@ -9,9 +9,25 @@
 #include <QVBoxLayout>
 
 TutorialPage::TutorialPage(const QString &title, const QString &text, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_text(new QPlainTextEdit(this))
+    : QWidget(parent, Qt::Window), m_source(text)
 {
     setWindowTitle(title);
+}
+
+void TutorialPage::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+// The window exists from start-up; the text is laid out the first time it
+// is shown or looked into, so that start-up stays quick.
+void TutorialPage::ensureBuilt()
+{
+    if (m_text)
+        return;
+    m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("Memo1"));
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -29,7 +45,8 @@ TutorialPage::TutorialPage(const QString &title, const QString &text, QWidget *p
                     QTextOption::Tab(4 * column, QTextOption::LeftTab)});
     option.setTabStopDistance(2 * column);
     m_text->document()->setDefaultTextOption(option);
-    m_text->setPlainText(text);
+    m_text->setPlainText(m_source);
+    m_source.clear();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

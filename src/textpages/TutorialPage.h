@@ -13,7 +13,11 @@ class TutorialPage : public QWidget
 public:
     TutorialPage(const QString &title, const QString &text, QWidget *parent = nullptr);
 
-    QPlainTextEdit *textView() const { return m_text; }
+    QPlainTextEdit *textView() { return ensureBuilt(), m_text; }
+
+    // Makes the contents if that has not happened yet.
+    Q_INVOKABLE void ensureBuilt();
+    void setVisible(bool visible) override;
 
     // The text of tutorial `page` (2 to 8) from the compiled-in content;
     // lines separated by '\n'. Empty for other numbers.
@@ -23,5 +27,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QPlainTextEdit *m_text;
+    QPlainTextEdit *m_text = nullptr;
+    QString m_source; // until the text view is made
 };

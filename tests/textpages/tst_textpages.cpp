@@ -29,7 +29,14 @@ class TextPagesTest : public QObject
 private:
     std::unique_ptr<WindowRegistry> m_registry;
 
-    QWidget *page(int number) const { return m_registry->window(number); }
+    QWidget *page(int number) const
+    {
+        // Pages make their contents on first use; look at them made.
+        QWidget *w = m_registry->window(number);
+        if (w && w->metaObject()->indexOfMethod("ensureBuilt()") >= 0)
+            QMetaObject::invokeMethod(w, "ensureBuilt");
+        return w;
+    }
 
     // Opens `number` modally through the registry; `whileOpen` runs inside
     // the modal loop, after which the page is closed. Fails if the opening
