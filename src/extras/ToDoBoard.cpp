@@ -62,6 +62,30 @@ TForm273::TForm273(QWidget *parent) : QMainWindow(parent)
     menucommand::add(menu, QStringLiteral("Ändern"), [] { openWindow(todo::kEntryWindow, false); });
     menucommand::add(menu, QStringLiteral("Löschen"), [] { openWindow(todo::kDeleteWindow, false); });
 
+    // The board fills the desktop's work area.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
+}
+
+void TForm273::setVisible(bool visible)
+{
+    if (visible)
+        ensureSlots();
+    QMainWindow::setVisible(visible);
+}
+
+// The twenty slots are made the first time the board is shown or written
+// to, not at start-up.
+void TForm273::ensureSlots() const
+{
+    if (m_slots[0].heading)
+        return;
+    const_cast<TForm273 *>(this)->buildSlots();
+}
+
+void TForm273::buildSlots()
+{
     auto *board = new QWidget(this);
     setCentralWidget(board);
     for (int n = 1; n <= todo::kSlotCount; ++n) {
@@ -82,16 +106,12 @@ TForm273::TForm273(QWidget *parent) : QMainWindow(parent)
     }
     const QRect last = todo::textGeometry(todo::kSlotCount);
     board->setMinimumSize(last.right() + 9, last.bottom() + 9);
-
-    // The board fills the desktop's work area.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
-    setWindowState(Qt::WindowMaximized);
 }
 
 const TForm273::Slot &TForm273::slotAt(int n) const
 {
     todo::checkSlotNumber(n);
+    ensureSlots();
     return m_slots[n - 1];
 }
 

@@ -43,12 +43,16 @@ public:
     QLabel *headingBar(int n) const;
     QPlainTextEdit *textBox(int n) const;
 
+    void setVisible(bool visible) override;
+
 private:
     struct Slot {
         QLabel *heading = nullptr;
         QPlainTextEdit *text = nullptr;
     };
     const Slot &slotAt(int n) const;
+    void ensureSlots() const;
+    void buildSlots();
 
     std::array<Slot, todo::kSlotCount> m_slots;
 };
