@@ -3,6 +3,8 @@
 #include "app/Artwork.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QResource>
 #include <QPainter>
 #include <QScreen>
 
@@ -14,8 +16,16 @@ TSplashScreen::TSplashScreen(QWidget *parent)
     setFixedSize(kClientSize);
     // Painted at build time; painting it here would cost more than the rest
     // of the window creation it is meant to cover.
-    if (!m_picture.load(QStringLiteral(":/app/splash.png")))
+    const QResource raw(QStringLiteral(":/app/splash.raw"));
+    const auto *header = reinterpret_cast<const quint32 *>(raw.data());
+    if (raw.isValid() && raw.compressionAlgorithm() == QResource::NoCompression && raw.size() > 8
+        && raw.size() == qint64(8 + 4 * header[0] * header[1])) {
+        const QImage image(raw.data() + 8, int(header[0]), int(header[1]), int(header[0] * 4),
+                           QImage::Format_RGB32);
+        m_picture = QPixmap::fromImage(image);
+    } else {
         m_picture = artwork::splash(kPictureSize);
+    }
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
