@@ -342,7 +342,11 @@ void PythonLexer::styleText(int start, int end)
     long pos = ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
     startStyling(int(pos));
     long stopAt = end;
-    while (line < lineCount && pos < qMax<long>(stopAt, pos + 1) && pos <= docEnd) {
+    // At least the line holding `start`, then up to `end` (further when a
+    // triple quote opened or closed changes the lines below).
+    bool first = true;
+    while (line < lineCount && (first || pos < stopAt) && pos <= docEnd) {
+        first = false;
         const long lineEnd = ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, long(line));
         const long nextStart = line + 1 < lineCount
                                    ? ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line + 1))

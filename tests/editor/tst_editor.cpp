@@ -49,6 +49,7 @@ private slots:
     void loadingKeepsModifiedFlag();
     void highlighterClasses();
     void highlighterCarriesTripleQuotesAcrossLines();
+    void highlighterStylesOnlyWhatIsShown();
     void smartTabAndEnhancedEnd();
     void smartBackspaceReturnsToPreviousIndent();
     void editedLinesLoseTrailingSpaces();
@@ -245,6 +246,22 @@ void TestEditor::highlighterCarriesTripleQuotesAcrossLines()
     e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
     QCOMPARE(styleAtLine(1), int(PythonLexer::DocString));
     QCOMPARE(styleAtLine(2), int(PythonLexer::DocString));
+}
+
+void TestEditor::highlighterStylesOnlyWhatIsShown()
+{
+    // A long script must not be styled to its end before it is shown.
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("\tes.msg('Zeile %1')").arg(i);
+    ScriptEditor e;
+    e.resize(600, 400);
+    e.setScriptLines(lines);
+    e.show();
+    QCoreApplication::processEvents();
+    const long styled = e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    QVERIFY(styled > 0);
+    QVERIFY2(styled < e.length() / 10, qPrintable(QString::number(styled)));
 }
 
 void TestEditor::smartTabAndEnhancedEnd()
