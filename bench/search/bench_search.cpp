@@ -42,6 +42,11 @@ void addEntry(QMenu *menu, const QString &caption, const char *add, bool descrip
 // catalogue's size and shape, so the figures stay comparable.
 bool fillStandInCatalogue(TForm1 &form)
 {
+    // The catalogue menus make their items on first opening; make them now.
+    for (QAction *top : form.menuBar()->actions()) {
+        if (top->menu())
+            menucommand::complete(top->menu());
+    }
     if (!form.menus.imports->isEmpty() || !form.menus.befehle->isEmpty())
         return false;
     for (int i = 0; i < 37; ++i)
