@@ -73,7 +73,8 @@ QList<AddonRecord> build()
                 "\n"
                 "begruessung = 'Willkommen auf unserem Server, %s!'\n"
                 "\n"
-                "%s wird durch den Spielernamen ersetzt. Umlaute bitte als ae, oe, ue schreiben."),
+                "%s wird durch den Spielernamen ersetzt.\n"
+                "Umlaute bitte als ae, oe, ue schreiben."),
             true, {}, true};
         a.installationPage = installation(a.name, QStringLiteral("welcome"), a.localName, {}, true);
         list << a;

@@ -4,6 +4,7 @@
 #include "ScriptedPrompts.h"
 #include "TestServer.h"
 
+#include "core/Cp1252.h"
 #include "core/Failure.h"
 #include "core/HttpClient.h"
 #include "core/MenuCommand.h"
@@ -147,8 +148,16 @@ void TestAddons::menuHoldsFifteenAddons()
 
 void TestAddons::pagesTellHowToLoadTheAddon()
 {
-    // Every set of installation notes names the line for autoexec.cfg.
+    // Every set of installation notes names the line for autoexec.cfg, and
+    // every text fits the program's character set.
     for (const AddonRecord &a : addons::records()) {
+        QStringList texts{a.name, a.descriptionMessage, a.installationMessage};
+        for (const auto &page : {a.descriptionPage, a.installationPage}) {
+            if (page)
+                texts << page->title << page->lines << page->text << page->loadCommand;
+        }
+        for (const QString &t : texts)
+            QVERIFY2(cp1252::firstUnencodable(t) < 0, qPrintable(t));
         const QString notes = a.installationPage ? a.installationPage->text : a.installationMessage;
         QVERIFY2(notes.contains(QStringLiteral("autoexec.cfg")), qPrintable(a.name));
         QVERIFY2(notes.contains(QStringLiteral("es_load ")), qPrintable(a.name));

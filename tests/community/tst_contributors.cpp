@@ -5,6 +5,7 @@
 #include "ScriptedPrompts.h"
 #include "TestServer.h"
 
+#include "core/Cp1252.h"
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/MenuCommand.h"
@@ -105,6 +106,10 @@ void TestContributors::recordsAndMenu()
         withoutMailbox += people.at(i).mailbox.isEmpty();
         hidden += !people.at(i).mailbox.isEmpty() && !people.at(i).addressVisible;
         QCOMPARE(people.at(i).modal, i != people.size() - 1);
+        const Contributor &c = people.at(i);
+        for (const QString &t : QStringList{c.userName, c.age, c.residence, c.interests, c.contribution,
+                                            c.aboutHeading, c.about.join(QLatin1Char('\n'))})
+            QVERIFY2(cp1252::firstUnencodable(t) < 0, qPrintable(t));
     }
     QVERIFY(withoutMailbox >= 1);
     QVERIFY(hidden >= 1);
