@@ -1,6 +1,6 @@
 #include "community/Addons.h"
 
-#include "community/WindowGeometry.h"
+#include "textpages/PageLayout.h"
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
@@ -52,7 +52,7 @@ AddonPage::AddonPage(const AddonPageData &data, QWidget *parent) : QDialog(paren
         layout->addLayout(row);
     }
     resize(Memo1 ? QSize(560, 360) : QSize(520, 100 + 20 * int(data.lines.size())));
-    geometry::centreOnScreen(this);
+    pagelayout::centreOnScreen(this);
 }
 
 AddonDownloads::AddonDownloads(HttpClient *IdHTTP1)

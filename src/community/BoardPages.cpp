@@ -1,6 +1,6 @@
 #include "community/BoardPages.h"
 
-#include "community/WindowGeometry.h"
+#include "textpages/PageLayout.h"
 #include "core/Hosts.h"
 #include "core/WindowShow.h"
 
@@ -76,7 +76,7 @@ TForm535::TForm535(QWidget *parent)
 void TForm535::showEvent(QShowEvent *event)
 {
     // Takes the whole work area every time it opens.
-    geometry::fillWorkArea(this);
+    pagelayout::fitToWorkArea(this);
     BoardWindow::showEvent(event);
 }
 
@@ -85,5 +85,5 @@ TForm536::TForm536(QWidget *parent)
                   hosts::board() + QStringLiteral("/posting.php?mode=post&f=83"), parent)
 {
     resize(610, 531);
-    geometry::centreOnScreen(this);
+    pagelayout::centreOnScreen(this);
 }

@@ -1,6 +1,6 @@
 #include "community/Contributors.h"
 
-#include "community/WindowGeometry.h"
+#include "textpages/PageLayout.h"
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/WindowShow.h"
@@ -50,33 +50,17 @@ QLabel *plain(const QString &text, QWidget *parent)
 
 ContactWindow::ContactWindow(const Contributor &person, std::function<HttpClient *()> client,
                              QWidget *parent)
-    : QDialog(parent), MailURL(hosts::secondaryBoard() + QLatin1String(mail::kPath)),
-      m_client(std::move(client))
+    : MailWindow(QUrl(hosts::secondaryBoard() + QLatin1String(mail::kPath)), parent), m_client(std::move(client))
 {
     setWindowTitle(QStringLiteral("Kontakt"));
 
-    Edit1 = new QLineEdit(person.mailbox, this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
+    Edit1->setText(person.mailbox);
     // A hidden address is still the recipient; the window only keeps it out of sight.
     Label1 = plain(person.addressVisible
                        ? QStringLiteral("Empfänger")
                        : QStringLiteral("Empfänger Adresse auf Wunsch nicht\nSichtbar"),
                    this);
     Edit1->setVisible(person.addressVisible);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setTabChangesFocus(true);
-    BitBtn1 = new QPushButton(QStringLiteral("Absenden"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("Schließen"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -87,17 +71,12 @@ ContactWindow::ContactWindow(const Contributor &person, std::function<HttpClient
     layout->addWidget(Edit3);
     layout->addWidget(plain(QStringLiteral("Deine Nachricht"), this));
     layout->addWidget(Memo1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
 
     connect(BitBtn1, &QPushButton::clicked, this, &ContactWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 
     resize(300, 420);
-    geometry::centreOnScreen(this);
+    pagelayout::centreOnScreen(this);
 }
 
 void ContactWindow::BitBtn1Click()
@@ -105,7 +84,7 @@ void ContactWindow::BitBtn1Click()
     HttpClient *client = m_client ? m_client() : nullptr;
     if (!client)
         throw Failure(QStringLiteral("Das Kontaktformular ist nicht verfügbar."));
-    mail::sendFrom(*client, MailURL, Edit1, Edit3, Memo1, Edit2, clock);
+    send(*client);
 }
 
 ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *()> contact,
@@ -184,7 +163,7 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
     layout->addLayout(buttons);
 
     resize(460, person.picture.isValid() ? 330 : 280);
-    geometry::centreOnScreen(this);
+    pagelayout::centreOnScreen(this);
 }
 
 void ProfileWindow::ContactButtonClick()

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "community/MailRequest.h"
+#include "community/MailWindow.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <functional>
 
 class HttpClient;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 // One person listed under "Mitwirkende".
@@ -36,7 +34,7 @@ const QList<Contributor> &records();
 
 // The contact window of one contributor: a message to that mailbox only,
 // posted to the secondary board host through the contact form's client.
-class ContactWindow : public QDialog
+class ContactWindow : public MailWindow
 {
     Q_OBJECT
 public:
@@ -45,16 +43,8 @@ public:
     ContactWindow(const Contributor &person, std::function<HttpClient *()> client,
                   QWidget *parent = nullptr);
 
-    QUrl MailURL;
-    mail::Clock clock;
-
-    QLabel *Label1;  // "Empfänger" or the two-line note
-    QLineEdit *Edit1; // recipient; hidden when the address is not to be shown
-    QLineEdit *Edit2; // sender
-    QLineEdit *Edit3; // subject
-    QPlainTextEdit *Memo1;
-    QPushButton *BitBtn1; // "Absenden"
-    QPushButton *BitBtn2; // "Schließen"
+    // "Empfänger", or the two-line note when Edit1 is hidden.
+    QLabel *Label1;
 
     void BitBtn1Click();
 

@@ -3,7 +3,6 @@
 #include "core/Cp1252.h"
 #include "core/HttpClient.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -65,14 +64,6 @@ QString messageText(const QPlainTextEdit *memo)
     for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
         lines << block.text().replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return lines.join(QStringLiteral("\r\n"));
-}
-
-void sendFrom(HttpClient &client, const QUrl &url, const QLineEdit *zu, const QLineEdit *betreff,
-              QPlainTextEdit *text, const QLineEdit *von, const Clock &clock)
-{
-    const Fields fields{zu->text(), betreff->text(), messageText(text), von->text()};
-    const QString answer = send(client, url, fields, clock ? clock() : QDateTime::currentDateTime());
-    text->setPlainText(answerLines(answer).join(QLatin1Char('\n')));
 }
 
 } // namespace mail

@@ -9,7 +9,6 @@
 #include <functional>
 
 class HttpClient;
-class QLineEdit;
 class QPlainTextEdit;
 
 // The form post that the makers' mail endpoint forwards as an e-mail. The
@@ -45,12 +44,7 @@ QStringList answerLines(const QString &answer);
 // The lines of a message edit joined by CR LF, with no break after the last.
 QString messageText(const QPlainTextEdit *memo);
 
+// The local time of building a request.
 using Clock = std::function<QDateTime()>;
-
-// What "Absenden" does in every mail window: read the four fields, post
-// them, put the answer into the message edit. On a failure the edit keeps
-// what the user typed.
-void sendFrom(HttpClient &client, const QUrl &url, const QLineEdit *zu, const QLineEdit *betreff,
-              QPlainTextEdit *text, const QLineEdit *von, const Clock &clock);
 
 } // namespace mail

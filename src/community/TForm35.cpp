@@ -1,14 +1,13 @@
 #include "community/TForm35.h"
 
 #include "community/Contributors.h"
-#include "community/WindowGeometry.h"
+#include "textpages/PageLayout.h"
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,8 +35,7 @@ const QList<TForm35::Mailbox> &TForm35::mailboxes()
 }
 
 TForm35::TForm35(QWidget *parent)
-    : QDialog(parent), MailURL(hosts::service() + QLatin1String(mail::kPath)),
-      IdHTTP1(new HttpClient(this))
+    : MailWindow(QUrl(hosts::service() + QLatin1String(mail::kPath)), parent), IdHTTP1(new HttpClient(this))
 {
     setWindowTitle(QStringLiteral("Kiln-Board Kontakt"));
     IdHTTP1->setObjectName(QStringLiteral("IdHTTP1"));
@@ -46,22 +44,6 @@ TForm35::TForm35(QWidget *parent)
     Label2 = new QLabel(QStringLiteral("Absender:"), this);
     Label3 = new QLabel(QStringLiteral("Betreff:"), this);
     Label4 = new QLabel(QStringLiteral("Deine Nachricht:"), this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    BitBtn1 = new QPushButton(QStringLiteral("Absenden"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("Schließen"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    // Enter in a line edit must not send or close the form.
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
 
     // Two columns of four: 1, 2, 3, 7 on the left; 4, 5, 6, 8 on the right.
     static constexpr int kRow[8] = {0, 1, 2, 0, 1, 2, 3, 3};
@@ -85,11 +67,7 @@ TForm35::TForm35(QWidget *parent)
     layout->addWidget(Edit3);
     layout->addWidget(Label4);
     layout->addWidget(Memo1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
 
     QWidget::setTabOrder(Edit1, Edit2);
     QWidget::setTabOrder(Edit2, Edit3);
@@ -101,14 +79,10 @@ TForm35::TForm35(QWidget *parent)
         QWidget::setTabOrder(previous, box);
         previous = box;
     }
-    // Tab in the message moves on instead of typing a tab.
-    Memo1->setTabChangesFocus(true);
-
     connect(BitBtn1, &QPushButton::clicked, this, &TForm35::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm35::BitBtn2Click);
 
     setFixedSize(243, 557);
-    geometry::centreOnScreen(this);
+    pagelayout::centreOnScreen(this);
 }
 
 void TForm35::CheckBoxClick(int index, bool ticked)
@@ -120,10 +94,5 @@ void TForm35::CheckBoxClick(int index, bool ticked)
 
 void TForm35::BitBtn1Click()
 {
-    mail::sendFrom(*IdHTTP1, MailURL, Edit1, Edit3, Memo1, Edit2, clock);
-}
-
-void TForm35::BitBtn2Click()
-{
-    close();
+    send(*IdHTTP1);
 }
