@@ -1,10 +1,10 @@
 #include "community/Addons.h"
 
-#include "textpages/PageLayout.h"
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
 #include "core/Prompts.h"
+#include "textpages/PageLayout.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "community/BoardPages.h"
 
-#include "textpages/PageLayout.h"
 #include "core/Hosts.h"
 #include "core/WindowShow.h"
+#include "textpages/PageLayout.h"
 
 #include <QLineEdit>
 #include <QPushButton>

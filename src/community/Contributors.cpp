@@ -1,9 +1,9 @@
 #include "community/Contributors.h"
 
-#include "textpages/PageLayout.h"
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/WindowShow.h"
+#include "textpages/PageLayout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "community/TForm35.h"
 
 #include "community/Contributors.h"
-#include "textpages/PageLayout.h"
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
+#include "textpages/PageLayout.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
