@@ -1,0 +1,89 @@
+#include "community/Addons.h"
+
+#include "core/Failure.h"
+#include "core/Hosts.h"
+#include "core/HttpClient.h"
+#include "core/Prompts.h"
+#include "textpages/PageLayout.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AddonPage::AddonPage(const AddonPageData &data, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(data.title);
+    auto *layout = new QVBoxLayout(this);
+    for (const QString &line : data.lines) {
+        auto *label = new QLabel(line, this);
+        label->setTextFormat(Qt::PlainText);
+        layout->addWidget(label);
+    }
+    if (!data.text.isEmpty()) {
+        Memo1 = new QPlainTextEdit(data.text, this);
+        Memo1->setObjectName(QStringLiteral("Memo1"));
+        Memo1->setReadOnly(true);
+        if (data.code) {
+            Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+        }
+        layout->addWidget(Memo1, 1);
+    }
+    if (!data.loadCommand.isEmpty()) {
+        Edit1 = new QLineEdit(data.loadCommand, this);
+        Edit1->setObjectName(QStringLiteral("Edit1"));
+        Edit1->setReadOnly(true);
+        layout->addWidget(Edit1);
+    }
+    if (data.okButton) {
+        auto *ok = new QPushButton(QStringLiteral("Ok"), this);
+        ok->setObjectName(QStringLiteral("Button1"));
+        ok->setAutoDefault(false);
+        connect(ok, &QPushButton::clicked, this, &QWidget::close);
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(ok);
+        row->addStretch();
+        layout->addLayout(row);
+    }
+    resize(Memo1 ? QSize(560, 360) : QSize(520, 100 + 20 * int(data.lines.size())));
+    pagelayout::centreOnScreen(this);
+}
+
+AddonDownloads::AddonDownloads(HttpClient *IdHTTP1)
+    : QObject(IdHTTP1), ArchiveURL(hosts::service() + QStringLiteral("/addons/")), m_http(IdHTTP1)
+{
+    connect(m_http, &HttpClient::transferBegan, this, &AddonDownloads::IdHTTP1WorkBegin);
+    connect(m_http, &HttpClient::transferEnded, this, &AddonDownloads::IdHTTP1WorkEnd);
+}
+
+void AddonDownloads::download(const AddonRecord &addon)
+{
+    const QUrl url(ArchiveURL + addon.archive);
+    requireSecureUrl(url);
+    const QString path = QDir::current().filePath(addon.localName);
+    m_ended = false;
+    // Written to a temporary file beside the target and renamed only when
+    // the whole archive has arrived.
+    m_http->getToFile(url, path);
+    // The client also reports the end of an error response; only a download
+    // that got through is announced as finished.
+    if (m_ended)
+        Prompts::get().information(QStringLiteral("Downlaod erfolgreich beendet !"));
+}
+
+void AddonDownloads::IdHTTP1WorkBegin()
+{
+    // The transfer goes on once the user has closed the box.
+    Prompts::get().information(QStringLiteral("Downlaod erfolgreich gestartet !"));
+}
+
+void AddonDownloads::IdHTTP1WorkEnd()
+{
+    m_ended = true;
+}

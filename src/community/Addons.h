@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class HttpClient;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+
+// One description or installation page of an addon.
+struct AddonPageData {
+    QString title;
+    QStringList lines;   // shown as labels, top to bottom
+    QString text;        // read-only text field below them; empty: none
+    bool code = false;   // the field holds code: fixed-pitch, no wrapping
+    QString loadCommand; // read-only one-line field with the console command
+    bool okButton = false;
+};
+
+// One of the makers' ready-made addons.
+struct AddonRecord {
+    QString name;      // caption of the addon's submenu
+    QString archive;   // file name on the service host under "/addons/"
+    QString localName; // saved under this name in the current folder
+    // A page, or else a message box with the text.
+    std::optional<AddonPageData> descriptionPage;
+    QString descriptionMessage;
+    std::optional<AddonPageData> installationPage;
+    QString installationMessage;
+    QString downloadCaption = QStringLiteral("Downloaden");
+    QString installationCaption = QStringLiteral("Installation");
+};
+
+namespace addons {
+// The maker whose submenu holds the addons.
+QString makerName();
+// All fifteen, in menu order.
+const QList<AddonRecord> &records();
+} // namespace addons
+
+// A static page of an addon: labels, a read-only text or code field, maybe
+// the load command and an "Ok" button.
+class AddonPage : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AddonPage(const AddonPageData &data, QWidget *parent = nullptr);
+
+    QPlainTextEdit *Memo1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+};
+
+// The addon downloads of the main window's HTTP client IdHTTP1. Its begin
+// and end notices tell the user how the transfer went.
+class AddonDownloads : public QObject
+{
+    Q_OBJECT
+public:
+    // Handles the transfer notices of `IdHTTP1` (not owned; it becomes the
+    // parent of this object).
+    explicit AddonDownloads(HttpClient *IdHTTP1);
+
+    // Archives are fetched from here + archive name.
+    QString ArchiveURL;
+
+    // Fetches the archive into the current folder under the record's local
+    // name. Only a complete download replaces the file; on a failure an
+    // older file of that name stays as it was and no new one appears.
+    void download(const AddonRecord &addon);
+
+    void IdHTTP1WorkBegin();
+    void IdHTTP1WorkEnd();
+
+private:
+    HttpClient *m_http;
+    bool m_ended = false;
+};

@@ -1,0 +1,89 @@
+#include "community/BoardPages.h"
+
+#include "core/Hosts.h"
+#include "core/WindowShow.h"
+#include "textpages/PageLayout.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+void prepareBrowserEngine()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+BoardWindow::BoardWindow(const QString &caption, const QString &startAddress, QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(caption);
+    Edit1 = new QLineEdit(startAddress, this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->hide();
+    Button1 = new QPushButton(QStringLiteral("Go"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->hide();
+    connect(Button1, &QPushButton::clicked, this, &BoardWindow::Button1Click);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void BoardWindow::ensureView()
+{
+    if (m_view)
+        return;
+    prepareBrowserEngine();
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("WebBrowser1"));
+    layout()->addWidget(m_view);
+}
+
+void BoardWindow::showEvent(QShowEvent *event)
+{
+    ensureView();
+    QWidget::showEvent(event);
+}
+
+void BoardWindow::showStartPage()
+{
+    windowshow::showModeless(this);
+    Button1->click();
+}
+
+void BoardWindow::Button1Click()
+{
+    const QString address = Edit1->text().trimmed();
+    if (address.isEmpty())
+        return;
+    ensureView();
+    m_view->setUrl(QUrl::fromUserInput(address));
+}
+
+TForm535::TForm535(QWidget *parent)
+    : BoardWindow(QStringLiteral("Kiln-Board Downloads"), hosts::board() + QStringLiteral("/viewforum.php?f=83"),
+                  parent)
+{
+}
+
+void TForm535::showEvent(QShowEvent *event)
+{
+    // Takes the whole work area every time it opens.
+    pagelayout::fitToWorkArea(this);
+    BoardWindow::showEvent(event);
+}
+
+TForm536::TForm536(QWidget *parent)
+    : BoardWindow(QStringLiteral("Scrip auf Kiln-Board Veröffentlichen"),
+                  hosts::board() + QStringLiteral("/posting.php?mode=post&f=83"), parent)
+{
+    resize(610, 531);
+    pagelayout::centreOnScreen(this);
+}

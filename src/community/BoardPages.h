@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QWebEngineView;
+
+// A page of the makers' board in an embedded browser view. The browser
+// engine is costly to start, so the view is made the first time the window
+// is shown, not when the window is created at start-up.
+class BoardWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    BoardWindow(const QString &caption, const QString &startAddress, QWidget *parent = nullptr);
+
+    QLineEdit *Edit1;     // hidden: the start address
+    QPushButton *Button1; // hidden: "Go"
+
+    // The browser view; null until the window has been shown once.
+    QWebEngineView *view() const { return m_view; }
+
+    // What the menu entry does: show the window (to the front if it is
+    // open already) and send the view back to the start address.
+    void showStartPage();
+
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ensureView();
+
+    QWebEngineView *m_view = nullptr;
+};
+
+// "Kiln-Board Downloads": the board's download section, filling the work area.
+class TForm535 : public BoardWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm535(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+// "Scrip auf Kiln-Board Veröffentlichen": a new topic in the download section.
+class TForm536 : public BoardWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm536(QWidget *parent = nullptr);
+};
+
+// The chromium sandbox cannot run as root; everyone else keeps it. Call
+// before the first browser view exists.
+void prepareBrowserEngine();

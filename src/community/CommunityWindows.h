@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+
+class HttpClient;
+class QAction;
+class QMenu;
+class WindowRegistry;
+
+// Window numbers of the community windows. The contact form and the two
+// board pages have their own; the profiles, contact windows and addon pages
+// use numbers that no catalogue or text page takes.
+namespace community {
+
+constexpr int ContactForm = 35;
+constexpr int BoardDownloads = 535;
+constexpr int BoardPublish = 536;
+
+// One entry per contributor record, in record order; 0: no contact window.
+const QList<int> &profileWindows();
+const QList<int> &contactWindows();
+// One entry per addon record, in record order; 0: a message box instead.
+const QList<int> &addonDescriptionWindows();
+const QList<int> &addonInstallationWindows();
+
+} // namespace community
+
+// Registers TForm35, TForm535, TForm536 and every profile, contact and
+// addon window.
+void registerCommunityWindows(WindowRegistry &registry);
+
+// Adds one entry per contributor to "Mitwirkende"; each opens the profile,
+// modally or not as its record says.
+void fillContributorsMenu(QMenu *mitwirkende);
+
+// Adds the maker's submenu with the fifteen addons after "Readme". The
+// downloads go through `IdHTTP1`, the main window's client, which also
+// becomes the parent of the download handler.
+void fillAddonsMenu(QMenu *addons, HttpClient *IdHTTP1);
+
+// Binds "Script Veröffentlichen" and "Downloads anschauen": each shows its
+// board window and sends it to the start address.
+void bindBoardMenu(QAction *scriptVeroeffentlichen, QAction *downloadsAnschauen);
