@@ -16,6 +16,10 @@
 #ifdef HAVE_VELTRANO_CATALOGUE
 #include "catalogue/Catalogue.h"
 #endif
+#ifdef HAVE_VELTRANO_COMMUNITY
+#include "community/CommunityWindows.h"
+#include "core/HttpClient.h"
+#endif
 #ifdef HAVE_VELTRANO_EXTRAS
 #include "extras/Extras.h"
 #endif
@@ -62,6 +66,9 @@ void Program::registerWindows()
 #ifdef HAVE_VELTRANO_TEXTPAGES
     registerTextPages(m_registry);
 #endif
+#ifdef HAVE_VELTRANO_COMMUNITY
+    registerCommunityWindows(m_registry);
+#endif
 #ifdef HAVE_VELTRANO_EXTRAS
     registerExtras(m_registry);
 #endif
@@ -86,6 +93,14 @@ void Program::wireMainWindow()
 #endif
 #ifdef HAVE_VELTRANO_EXTRAS
     fillRadioMenu(form->menus.onlineRadio);
+#endif
+#ifdef HAVE_VELTRANO_COMMUNITY
+    fillContributorsMenu(form->menus.mitwirkende);
+    // The main window's HTTP client of the addon downloads.
+    auto *http = new HttpClient(form);
+    http->setObjectName(QStringLiteral("IdHTTP1"));
+    fillAddonsMenu(form->menus.addons, http);
+    bindBoardMenu(form->menus.scriptVeroeffentlichen, form->menus.downloadsAnschauen);
 #endif
     Q_UNUSED(form);
 }
