@@ -5,6 +5,7 @@
 
 int main(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the program does
     VeltranoApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     Program program;

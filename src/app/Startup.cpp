@@ -130,6 +130,10 @@ void Program::start()
 
 int runVeltrano(int argc, char **argv)
 {
+    // The board pages' browser engine, loaded later as a module, shares
+    // OpenGL contexts with the widgets; that must be said before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VeltranoApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Veltrano"));
     // Secondary windows may stay open; only the main window ends the loop.

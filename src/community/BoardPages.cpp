@@ -4,10 +4,15 @@
 #include "core/WindowShow.h"
 #include "textpages/PageLayout.h"
 
+#include "core/Failure.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -19,6 +24,31 @@ void prepareBrowserEngine()
     done = true;
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+QWidget *createBrowserView(QWidget *parent)
+{
+    using Create = QWidget *(*)(QWidget *);
+    static Create create = nullptr;
+    if (!create) {
+        prepareBrowserEngine();
+        QStringList tried;
+        for (const QString &dir : {QCoreApplication::applicationDirPath(),
+                                   QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"),
+                                   QStringLiteral(VELTRANO_MODULE_DIR)}) {
+            QLibrary module(QDir(dir).filePath(QStringLiteral("veltrano_browser")));
+            if (module.load()) {
+                create = reinterpret_cast<Create>(module.resolve("veltranoCreateBrowserView"));
+                if (create)
+                    break;
+            }
+            tried << module.errorString();
+        }
+        if (!create)
+            throw Failure(QStringLiteral("Die Browser-Ansicht konnte nicht geladen werden: %1")
+                              .arg(tried.join(QStringLiteral("; "))));
+    }
+    return create(parent);
 }
 
 BoardWindow::BoardWindow(const QString &caption, const QString &startAddress, QWidget *parent)
@@ -40,8 +70,7 @@ void BoardWindow::ensureView()
 {
     if (m_view)
         return;
-    prepareBrowserEngine();
-    m_view = new QWebEngineView(this);
+    m_view = createBrowserView(this);
     m_view->setObjectName(QStringLiteral("WebBrowser1"));
     layout()->addWidget(m_view);
 }
@@ -64,7 +93,7 @@ void BoardWindow::Button1Click()
     if (address.isEmpty())
         return;
     ensureView();
-    m_view->setUrl(QUrl::fromUserInput(address));
+    m_view->setProperty("url", QUrl::fromUserInput(address));
 }
 
 TForm535::TForm535(QWidget *parent)

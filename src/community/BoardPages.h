@@ -4,7 +4,6 @@
 
 class QLineEdit;
 class QPushButton;
-class QWebEngineView;
 
 // A page of the makers' board in an embedded browser view. The browser
 // engine is costly to start, so the view is made the first time the window
@@ -18,8 +17,9 @@ public:
     QLineEdit *Edit1;     // hidden: the start address
     QPushButton *Button1; // hidden: "Go"
 
-    // The browser view; null until the window has been shown once.
-    QWebEngineView *view() const { return m_view; }
+    // The browser view (a QWebEngineView from the browser module); null until
+    // the window has been shown once.
+    QWidget *view() const { return m_view; }
 
     // What the menu entry does: show the window (to the front if it is
     // open already) and send the view back to the start address.
@@ -33,7 +33,7 @@ protected:
 private:
     void ensureView();
 
-    QWebEngineView *m_view = nullptr;
+    QWidget *m_view = nullptr;
 };
 
 // "Kiln-Board Downloads": the board's download section, filling the work area.
@@ -58,3 +58,8 @@ public:
 // The chromium sandbox cannot run as root; everyone else keeps it. Call
 // before the first browser view exists.
 void prepareBrowserEngine();
+
+// Makes a browser view from the browser module, which is loaded on first use
+// from the program's folder (or the build's module folder). Throws Failure
+// when the module cannot be loaded.
+QWidget *createBrowserView(QWidget *parent);

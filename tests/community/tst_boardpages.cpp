@@ -32,7 +32,7 @@ private slots:
 private:
     static void page(TestServer &server, const QString &path, const QByteArray &title);
     // The view shows `url` and its page has arrived (its title is the path).
-    static bool loaded(QWebEngineView *view, const QString &url);
+    static bool loaded(QWidget *view, const QString &url);
 
     TestServer m_server;
     WindowRegistry m_registry;
@@ -48,8 +48,11 @@ void TestBoardPages::page(TestServer &server, const QString &path, const QByteAr
                          {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}}, -1});
 }
 
-bool TestBoardPages::loaded(QWebEngineView *view, const QString &url)
+bool TestBoardPages::loaded(QWidget *widget, const QString &url)
 {
+    auto *view = qobject_cast<QWebEngineView *>(widget);
+    if (!view)
+        return false;
     const QString title = QUrl(url).path();
     return QTest::qWaitFor([&] { return view->url().toString() == url && view->title() == title; }, 20000);
 }
@@ -109,13 +112,13 @@ void TestBoardPages::everyMenuChoiceReturnsToTheStartPage()
     QVERIFY(loaded(downloads->view(), start));
 
     // Still open on another page: the choice brings the download section back.
-    downloads->view()->setUrl(QUrl(other));
+    qobject_cast<QWebEngineView *>(downloads->view())->setUrl(QUrl(other));
     QVERIFY(loaded(downloads->view(), other));
     menucommand::handler(m_downloads)();
     QVERIFY(loaded(downloads->view(), start));
 
     // Closed and chosen again: shown with the start page loaded anew.
-    downloads->view()->setUrl(QUrl(other));
+    qobject_cast<QWebEngineView *>(downloads->view())->setUrl(QUrl(other));
     QVERIFY(loaded(downloads->view(), other));
     downloads->close();
     const int requests = m_server.paths().count(QStringLiteral("/viewforum.php?f=83"));
@@ -132,11 +135,11 @@ void TestBoardPages::blankAddressDoesNothing()
     const QString start = publish->Edit1->text();
     menucommand::handler(m_publish)();
     QVERIFY(loaded(publish->view(), start));
-    const QUrl before = publish->view()->url();
+    const QUrl before = publish->view()->property("url").toUrl();
     publish->Edit1->setText(QStringLiteral("   "));
     publish->Button1Click();
     QTest::qWait(200);
-    QCOMPARE(publish->view()->url(), before);
+    QCOMPARE(publish->view()->property("url").toUrl(), before);
     publish->Edit1->setText(start);
     publish->close();
 }
