@@ -79,6 +79,10 @@ void AddonDownloads::download(const AddonRecord &addon)
 
 void AddonDownloads::IdHTTP1WorkBegin()
 {
+    // An error answer is no download: it gets the error box alone.
+    const int status = m_http->responseStatus();
+    if (status < 200 || status > 299)
+        return;
     // The transfer goes on once the user has closed the box.
     Prompts::get().information(QStringLiteral("Downlaod erfolgreich gestartet !"));
 }

@@ -107,6 +107,7 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
     QNetworkReply *r = reply.get();
 
     bool began = false;
+    m_status = 0;
     QString sinkError;
     auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
 
@@ -114,6 +115,7 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
         if (began)
             return;
         began = true;
+        m_status = status();
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
         emit transferBegan(url, length.isValid() ? length.toLongLong() : -1);
     });

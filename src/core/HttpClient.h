@@ -45,6 +45,10 @@ public:
 
     QByteArray post(const QUrl &url, const QByteArray &contentType, const QByteArray &body);
 
+    // The HTTP status of the response being received (valid from
+    // transferBegan on), 0 before any answer.
+    int responseStatus() const { return m_status; }
+
 signals:
     // The response has started to arrive (sent for every status, like the
     // end notice). `total` is the announced body size, or -1.
@@ -58,6 +62,7 @@ private:
 
     QNetworkAccessManager *m_manager;
     int m_timeout = 60000;
+    int m_status = 0;
 };
 
 // The service host serves program files and mail, so it must be reached over

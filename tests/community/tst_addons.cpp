@@ -262,6 +262,8 @@ void TestAddons::failedDownloadLeavesNoTrace()
     if (!error.isEmpty())
         QCOMPARE(m_prompts->texts("error").constFirst(), error);
     QVERIFY(!m_prompts->texts("information").contains(QStringLiteral("Downlaod erfolgreich beendet !")));
+    if (status < 200 || status > 299) // an error answer is no download: the error box alone
+        QCOMPARE(m_prompts->texts("information"), QStringList());
     QCOMPARE(m_server.log.size(), 1);
     QCOMPARE(files(), existing ? QStringList{a.localName} : QStringList{});
     if (existing) {
