@@ -6,6 +6,7 @@
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
 #include "editor/ScriptEditor.h"
+#include "textpages/TextPages.h"
 
 #ifdef HAVE_VELTRANO_SEARCH
 #include "search/CommandSearchPanel.h"
@@ -40,29 +41,6 @@ constexpr int kHelp = 529;
 constexpr int kAutosave = 531;
 constexpr int kBoardDownloads = 535;
 constexpr int kBoardPublish = 536;
-
-struct TextPageEntry {
-    const char *caption;
-    int page;
-};
-
-// "Tutorials": check-mark entries, each opening its tutorial modally.
-constexpr TextPageEntry kTutorials[] = {
-    {"Python Teil 1", 2},
-    {"Python Teil 2", 3},
-    {"Python - Eventscript Teil 3", 4},
-    {"Popup", 5},
-    {"Variablen in Befehlen und Methoden", 6},
-    {"IF Abfragen", 7},
-    {"Regel Popup", 8},
-};
-
-// "Sonstiges" > "Fehlercodes": each opens its error page non-modally.
-constexpr TextPageEntry kErrorCodes[] = {
-    {"IndentationError", 520}, {"SyntaxError 1", 521}, {"SyntaxError 2", 522},
-    {"SyntaxError 3", 523},    {"NameError", 524},     {"TypeError 1", 525},
-    {"TypeError 2", 526},      {"TypeError 3", 527},   {"IOError", 528},
-};
 
 QAction *addItem(QMenu *menu, const char *caption, menucommand::Handler handler = {})
 {
@@ -185,29 +163,17 @@ void TForm1::buildMenuBar()
     menus.eventVariablen = bar->addMenu(QStringLiteral("Event Variablen"));
     menus.befehle = bar->addMenu(QStringLiteral("Befehle"));
 
+    // Check-mark entries, each opening its tutorial modally; the mark flips
+    // on every choice.
     menus.tutorials = bar->addMenu(QStringLiteral("Tutorials"));
-    for (const TextPageEntry &t : kTutorials) {
-        QAction *entry = addItem(menus.tutorials, t.caption);
-        entry->setCheckable(true);
-        const int page = t.page;
-        // The mark flips once on every choice, whether the menu was clicked
-        // (QAction has flipped it already) or the handler runs directly.
-        menucommand::bind(entry, [entry, page] {
-            const bool mark = !entry->property("veltranoMark").toBool();
-            entry->setProperty("veltranoMark", mark);
-            entry->setChecked(mark);
-            openWindow(page, true);
-        });
-        menus.tutorialEntries << entry;
-    }
+    menus.tutorialEntries = addTextPageItems(menus.tutorials, tutorialEntries(), true);
 
     menus.addons = bar->addMenu(QStringLiteral("Addons"));
     menus.readme = addItem(menus.addons, "Readme", opens(kNotice, true));
 
     menus.sonstiges = bar->addMenu(QStringLiteral("Sonstiges"));
     menus.fehlercodes = menus.sonstiges->addMenu(QStringLiteral("Fehlercodes"));
-    for (const TextPageEntry &e : kErrorCodes)
-        addItem(menus.fehlercodes, e.caption, opens(e.page, false));
+    addTextPageItems(menus.fehlercodes, errorCodeEntries(), false);
     QMenu *suche = menus.sonstiges->addMenu(QStringLiteral("Suche"));
     menus.textSuche = addItem(suche, "Text Suche", [this] { runFind(); });
     menus.textSuche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
