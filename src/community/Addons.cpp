@@ -15,9 +15,27 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AddonPage::AddonPage(const AddonPageData &data, QWidget *parent) : QDialog(parent)
+AddonPage::AddonPage(const AddonPageData &data, QWidget *parent) : QDialog(parent), m_data(data)
 {
     setWindowTitle(data.title);
+    resize(!data.text.isEmpty() ? QSize(560, 360) : QSize(520, 100 + 20 * int(data.lines.size())));
+    pagelayout::centreOnScreen(this);
+}
+
+void AddonPage::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+// The texts are laid out the first time the page is shown or looked into.
+void AddonPage::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const AddonPageData &data = m_data;
     auto *layout = new QVBoxLayout(this);
     for (const QString &line : data.lines) {
         auto *label = new QLabel(line, this);
@@ -51,8 +69,6 @@ AddonPage::AddonPage(const AddonPageData &data, QWidget *parent) : QDialog(paren
         row->addStretch();
         layout->addLayout(row);
     }
-    resize(Memo1 ? QSize(560, 360) : QSize(520, 100 + 20 * int(data.lines.size())));
-    pagelayout::centreOnScreen(this);
 }
 
 AddonDownloads::AddonDownloads(HttpClient *IdHTTP1)

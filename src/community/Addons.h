@@ -52,8 +52,17 @@ class AddonPage : public QDialog
 public:
     explicit AddonPage(const AddonPageData &data, QWidget *parent = nullptr);
 
+    // Made on first use; null before (see ensureBuilt).
     QPlainTextEdit *Memo1 = nullptr;
     QLineEdit *Edit1 = nullptr;
+
+    // Makes the contents if that has not happened yet.
+    void ensureBuilt();
+    void setVisible(bool visible) override;
+
+private:
+    AddonPageData m_data;
+    bool m_built = false;
 };
 
 // The addon downloads of the main window's HTTP client IdHTTP1. Its begin

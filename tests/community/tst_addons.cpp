@@ -165,6 +165,8 @@ void TestAddons::pagesTellHowToLoadTheAddon()
     const int number = community::addonInstallationWindows().at(0);
     auto *page = m_registry.as<AddonPage>(number);
     QVERIFY(page);
+    QVERIFY(!page->Memo1); // made on first use
+    page->ensureBuilt();
     QVERIFY(page->Memo1->isReadOnly());
     QVERIFY(page->Edit1->isReadOnly());
     QVERIFY(page->Edit1->text().startsWith(QStringLiteral("es_load ")));
