@@ -11,12 +11,15 @@ set(VELTRANO_SECONDARY_BOARD_HOST "http://127.0.0.1:8473" CACHE STRING "Secondar
 foreach(_host VELTRANO_SERVICE_HOST VELTRANO_BOARD_HOST VELTRANO_SECONDARY_BOARD_HOST)
   string(REGEX REPLACE "/+$" "" ${_host}_TRIMMED "${${_host}}")
 endforeach()
-# The program refuses plain http to the service host unless it is loopback;
-# say so at configure time rather than at the first update check.
-if(VELTRANO_SERVICE_HOST_TRIMMED MATCHES "^http://"
-   AND NOT VELTRANO_SERVICE_HOST_TRIMMED MATCHES "^http://(127\\.[0-9.]+|localhost|\\[::1\\])(:[0-9]+)?$")
-  message(WARNING "VELTRANO_SERVICE_HOST (${VELTRANO_SERVICE_HOST}) is plain http to a remote host: "
-                  "update, mail and addon requests to it will be refused. Use https.")
-endif()
+# The program refuses plain http to the service host and the secondary board
+# host (updates, mail, addon archives) unless it is loopback; say so at
+# configure time rather than at the first request.
+foreach(_host VELTRANO_SERVICE_HOST VELTRANO_SECONDARY_BOARD_HOST)
+  if(${_host}_TRIMMED MATCHES "^http://"
+     AND NOT ${_host}_TRIMMED MATCHES "^http://(127\\.[0-9.]+|localhost|\\[::1\\])(:[0-9]+)?$")
+    message(WARNING "${_host} (${${_host}}) is plain http to a remote host: "
+                    "the program refuses to send requests there. Use https.")
+  endif()
+endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../src/core/Hosts.h.in
                ${CMAKE_BINARY_DIR}/generated/core/Hosts.h @ONLY)
