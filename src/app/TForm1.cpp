@@ -326,7 +326,11 @@ void TForm1::hideToTray()
     m_inTray = true;
     m_hiddenWithMain.clear();
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w != this && w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w)) {
+        // Only the program's own windows: menus, tooltips and the widget
+        // some notification areas draw the tray icon with stay as they are.
+        const Qt::WindowType type = w->windowType();
+        const bool ownWindow = type == Qt::Window || type == Qt::Dialog;
+        if (w != this && ownWindow && w->isVisible() && !w->inherits("QSystemTrayIconSys")) {
             m_hiddenWithMain << w;
             w->hide();
         }

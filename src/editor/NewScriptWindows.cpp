@@ -88,6 +88,7 @@ void TForm269::Button2Click()
         return;
     ScriptFiles::adoptDialogFolder(chosen);
     m_lastSaveName = chosen;
+    m_files.editor()->trimEditedLines();
     m_files.write(scriptformat::withScriptExtension(chosen)); // a failure leaves text and window as they are
     clearAndGoOn();
 }

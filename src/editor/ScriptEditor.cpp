@@ -5,6 +5,8 @@
 #include "editor/PythonLexer.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -243,9 +245,25 @@ void ScriptEditor::trimLeftLine(int line)
     const long removed = raw.size() - keep;
     SendScintilla(SCI_DELETERANGE, start + keep, removed);
     // Keep the caret where the user put it (it is on a later or earlier line).
-    auto shift = [&](long pos) { return pos >= start + long(raw.size()) ? pos - removed : pos; };
+    auto shift = [&](long pos) {
+        if (pos >= start + long(raw.size()))
+            return pos - removed;
+        return qMin(pos, start + keep); // a caret in the trimmed blanks stays at the line end
+    };
     SendScintilla(SCI_SETSEL, shift(anchor), shift(caret));
     m_trimming = false;
+}
+
+void ScriptEditor::trimEditedLines()
+{
+    if (m_editedLines.isEmpty())
+        return;
+    QList<int> lines(m_editedLines.cbegin(), m_editedLines.cend());
+    std::sort(lines.begin(), lines.end(), std::greater<int>());
+    beginUndoAction();
+    for (const int line : std::as_const(lines))
+        trimLeftLine(line);
+    endUndoAction();
 }
 
 void ScriptEditor::keyPressEvent(QKeyEvent *event)

@@ -57,6 +57,9 @@ public:
 
     // Trailing spaces of the line the caret just left, if the user edited it.
     void trimLeftLine(int line);
+    // Every line the user edited loses its trailing blanks now, the caret's
+    // line included (saving does this before it writes).
+    void trimEditedLines();
 
 signals:
     // Ctrl+F in the editor (the context menu's "&Find...").

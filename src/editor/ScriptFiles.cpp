@@ -59,6 +59,7 @@ bool ScriptFiles::saveAs()
     const QString name = askSaveName();
     if (name.isEmpty())
         return false;
+    m_editor->trimEditedLines();
     write(name);
     m_editor->clearScriptModified();
     return true;
@@ -74,6 +75,7 @@ bool ScriptFiles::closeQuery()
             const QString name = askSaveName();
             if (name.isEmpty())
                 return false; // keep the text rather than lose it unsaved
+            m_editor->trimEditedLines();
             write(name);
             Prompts::get().information(QStringLiteral("Datei gespeichert unter : ") + name);
             return true;

@@ -225,6 +225,20 @@ void TestScriptFiles::saveAsAppliesNameRuleAndClearsFlag()
     InsertSnippet(&editor, "x");
     QVERIFY(!files.saveAs());
     QVERIFY(editor.isScriptModified());
+
+    // Blanks typed at the end of the caret's line are not written, and
+    // moving on afterwards changes nothing.
+    editor.setScriptLines({"a", "b"});
+    editor.show();
+    editor.setFocus();
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1L);
+    QTest::keyClicks(&editor, QStringLiteral("b  "));
+    prompts.paths << path("blanks.py");
+    QVERIFY(files.saveAs());
+    QCOMPARE(readBytes(path("blanks.py")), QByteArray("ab\r\nb"));
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QVERIFY(!editor.isScriptModified());
+    QCOMPARE(editor.scriptLines(), (QStringList{"ab", "b"}));
 }
 
 void TestScriptFiles::closeQuestion_data()
