@@ -65,13 +65,15 @@ QString QtPrompts::openFile(const QString &title, const QString &directory,
 }
 
 QString QtPrompts::saveFile(const QString &title, const QString &directory,
-                            const QStringList &filters, const QString &defaultSuffix)
+                            const QStringList &filters, const QString &defaultSuffix,
+                            bool confirmOverwrite)
 {
     QFileDialog dialog(dialogParent(), title, directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -27,8 +27,10 @@ public:
     // `filters` are Qt name filters such as "Python (*.py)".
     virtual QString openFile(const QString &title, const QString &directory,
                              const QStringList &filters) = 0;
+    // `confirmOverwrite`: ask before replacing an existing file.
     virtual QString saveFile(const QString &title, const QString &directory,
-                             const QStringList &filters, const QString &defaultSuffix) = 0;
+                             const QStringList &filters, const QString &defaultSuffix,
+                             bool confirmOverwrite = true) = 0;
     virtual QString folder(const QString &title, const QString &directory) = 0;
 
     // The printer set-up dialog; true when the user accepted it.
@@ -49,7 +51,8 @@ public:
     QString openFile(const QString &title, const QString &directory,
                      const QStringList &filters) override;
     QString saveFile(const QString &title, const QString &directory,
-                     const QStringList &filters, const QString &defaultSuffix) override;
+                     const QStringList &filters, const QString &defaultSuffix,
+                     bool confirmOverwrite = true) override;
     QString folder(const QString &title, const QString &directory) override;
     bool printSetup(QPrinter &printer) override;
 };

@@ -82,8 +82,11 @@ void TForm269::Button1Click()
 
 void TForm269::Button2Click()
 {
+    // This dialog replaces an existing file without asking, unlike the main
+    // window's "Speichern unter...".
     const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"), m_lastSaveName,
-                                                   {QStringLiteral("Python (*.py)")}, QStringLiteral("py"));
+                                                   {QStringLiteral("Python (*.py)")}, QStringLiteral("py"),
+                                                   false);
     if (chosen.isEmpty())
         return;
     ScriptFiles::adoptDialogFolder(chosen);

@@ -162,6 +162,7 @@ void TestEditorWindows::saveInNewWindow()
     QVERIFY(f.neu()->isVisible());
     QCOMPARE(f.editor.scriptLines(), (QStringList{"mein", "script"}));
     QCOMPARE(prompts.lastFilters, QStringList{"Python (*.py)"});
+    QVERIFY(!prompts.lastConfirmOverwrite); // replaces an existing file without asking
 
     QFile plain(path("plain"));
     QVERIFY(plain.open(QIODevice::WriteOnly));

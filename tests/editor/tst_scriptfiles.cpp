@@ -220,6 +220,7 @@ void TestScriptFiles::saveAsAppliesNameRuleAndClearsFlag()
     QVERIFY(!editor.isScriptModified());
     QCOMPARE(QDir::currentPath(), QDir(path("my.folder")).canonicalPath());
     QCOMPARE(prompts.lastFilters, QStringList{"Python  (*.py)"});
+    QVERIFY(prompts.lastConfirmOverwrite); // "Speichern unter..." asks before replacing
 
     // Cancelled: nothing written, flag as it was.
     InsertSnippet(&editor, "x");

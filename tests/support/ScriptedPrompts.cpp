@@ -34,8 +34,9 @@ QString ScriptedPrompts::openFile(const QString &title, const QString &, const Q
 }
 
 QString ScriptedPrompts::saveFile(const QString &title, const QString &, const QStringList &filters,
-                                  const QString &defaultSuffix)
+                                  const QString &defaultSuffix, bool confirmOverwrite)
 {
+    lastConfirmOverwrite = confirmOverwrite;
     calls.append({QStringLiteral("save"), title});
     lastFilters = filters;
     lastSuffix = defaultSuffix;

@@ -35,11 +35,13 @@ public:
     QString openFile(const QString &title, const QString &directory,
                      const QStringList &filters) override;
     QString saveFile(const QString &title, const QString &directory,
-                     const QStringList &filters, const QString &defaultSuffix) override;
+                     const QStringList &filters, const QString &defaultSuffix,
+                     bool confirmOverwrite = true) override;
     QString folder(const QString &title, const QString &directory) override;
     bool printSetup(QPrinter &printer) override;
 
     // Filters and suffix of the last file dialog, for tests that check them.
     QStringList lastFilters;
     QString lastSuffix;
+    bool lastConfirmOverwrite = true;
 };
