@@ -1,15 +1,14 @@
 #include "catalogue/DescriptionPage.h"
 
 #include "catalogue/PagePictures.h"
+#include "core/WindowPlacement.h"
 #include "core/WindowRegistry.h"
 #include "core/WindowShow.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -206,12 +205,10 @@ void DescriptionPage::build()
     }
 
     resize(size);
-    if (page.pos) {
+    if (page.pos)
         move(*page.pos);
-    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
+    else
+        placement::centreOnScreen(this);
 }
 
 void DescriptionPage::buildBody(const Page &page, int &right, int &bottom)

@@ -4,6 +4,7 @@
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
 #include "core/Prompts.h"
+#include "core/WindowPlacement.h"
 #include "textpages/PageLayout.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ AddonPage::AddonPage(const AddonPageData &data, QWidget *parent) : QDialog(paren
 {
     setWindowTitle(data.title);
     resize(!data.text.isEmpty() ? QSize(560, 360) : QSize(520, 100 + 20 * int(data.lines.size())));
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void AddonPage::setVisible(bool visible)
@@ -37,11 +38,8 @@ void AddonPage::ensureBuilt()
     m_built = true;
     const AddonPageData &data = m_data;
     auto *layout = new QVBoxLayout(this);
-    for (const QString &line : data.lines) {
-        auto *label = new QLabel(line, this);
-        label->setTextFormat(Qt::PlainText);
-        layout->addWidget(label);
-    }
+    for (const QString &line : data.lines)
+        layout->addWidget(pagelayout::plainLabel(line, this));
     if (!data.text.isEmpty()) {
         Memo1 = new QPlainTextEdit(data.text, this);
         Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -58,17 +56,8 @@ void AddonPage::ensureBuilt()
         Edit1->setReadOnly(true);
         layout->addWidget(Edit1);
     }
-    if (data.okButton) {
-        auto *ok = new QPushButton(QStringLiteral("Ok"), this);
-        ok->setObjectName(QStringLiteral("Button1"));
-        ok->setAutoDefault(false);
-        connect(ok, &QPushButton::clicked, this, &QWidget::close);
-        auto *row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(ok);
-        row->addStretch();
-        layout->addLayout(row);
-    }
+    if (data.okButton)
+        pagelayout::addCloseButtonRow(layout, QStringLiteral("Ok"), this);
 }
 
 AddonDownloads::AddonDownloads(HttpClient *IdHTTP1)

@@ -1,8 +1,8 @@
 #include "community/BoardPages.h"
 
 #include "core/Hosts.h"
+#include "core/WindowPlacement.h"
 #include "core/WindowShow.h"
-#include "textpages/PageLayout.h"
 
 #include "core/Failure.h"
 
@@ -105,7 +105,7 @@ TForm535::TForm535(QWidget *parent)
 void TForm535::showEvent(QShowEvent *event)
 {
     // Takes the whole work area every time it opens.
-    pagelayout::fitToWorkArea(this);
+    placement::fitToWorkArea(this);
     BoardWindow::showEvent(event);
 }
 
@@ -114,5 +114,5 @@ TForm536::TForm536(QWidget *parent)
                   hosts::board() + QStringLiteral("/posting.php?mode=post&f=83"), parent)
 {
     resize(610, 531);
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }

@@ -2,8 +2,8 @@
 
 #include "core/Failure.h"
 #include "core/Hosts.h"
+#include "core/WindowPlacement.h"
 #include "core/WindowShow.h"
-#include "textpages/PageLayout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ ContactWindow::ContactWindow(const Contributor &person, std::function<HttpClient
     connect(BitBtn1, &QPushButton::clicked, this, &ContactWindow::BitBtn1Click);
 
     resize(300, 420);
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void ContactWindow::BitBtn1Click()
@@ -163,7 +163,7 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
     layout->addLayout(buttons);
 
     resize(460, person.picture.isValid() ? 330 : 280);
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void ProfileWindow::ContactButtonClick()

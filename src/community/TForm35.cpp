@@ -4,7 +4,7 @@
 #include "core/Failure.h"
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
-#include "textpages/PageLayout.h"
+#include "core/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -82,7 +82,7 @@ TForm35::TForm35(QWidget *parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TForm35::BitBtn1Click);
 
     setFixedSize(243, 557);
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void TForm35::CheckBoxClick(int index, bool ticked)

@@ -1,8 +1,8 @@
 #include "extras/MusicPlayer.h"
 
 #include "core/Prompts.h"
+#include "core/WindowPlacement.h"
 #include "extras/MediaTransport.h"
-#include "extras/WindowPlacement.h"
 
 #include <QAudioOutput>
 #include <QDragEnterEvent>
@@ -47,7 +47,7 @@ TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setGeometry(0, kBarHeight, kListWidth, kListHeight);
     setFixedSize(kListWidth, kBarHeight + kListHeight);
-    placement::centerOnScreen(this);
+    placement::centreOnScreen(this);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &TForm267::ListBox1Click);
     // A click on the entry that is already selected changes no selection but

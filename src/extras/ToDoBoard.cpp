@@ -2,9 +2,9 @@
 
 #include "core/Failure.h"
 #include "core/MenuCommand.h"
+#include "core/WindowPlacement.h"
 #include "core/WindowRegistry.h"
 #include "extras/ToDoWindows.h"
-#include "extras/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>

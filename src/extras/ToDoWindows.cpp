@@ -1,8 +1,8 @@
 #include "extras/ToDoWindows.h"
 
 #include "core/Failure.h"
+#include "core/WindowPlacement.h"
 #include "extras/ToDoBoard.h"
-#include "extras/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -86,7 +86,7 @@ TForm274::TForm274(TForm273 *board, QWidget *parent)
     connect(m_create, &QPushButton::clicked, this, &TForm274::Button1Click);
 
     resize(sizeHint().expandedTo(QSize(320, 0)));
-    placement::centerOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void TForm274::Button1Click()
@@ -117,7 +117,7 @@ TForm275::TForm275(TForm273 *board, QWidget *parent)
     connect(m_markAll, &QPushButton::clicked, this, &TForm275::Button2Click);
 
     resize(sizeHint());
-    placement::centerOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void TForm275::Button1Click()

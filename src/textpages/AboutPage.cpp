@@ -1,5 +1,6 @@
 #include "textpages/AboutPage.h"
 
+#include "core/WindowPlacement.h"
 #include "textpages/PageLayout.h"
 
 #include <QGridLayout>
@@ -61,7 +62,7 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("About"));
     resize(kWidth, kHeight);
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void AboutPage::setVisible(bool visible)

@@ -1,6 +1,6 @@
 #include "textpages/ErrorPage.h"
 
-#include "textpages/PageLayout.h"
+#include "core/WindowPlacement.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -77,7 +77,7 @@ ErrorPage::ErrorPage(const ErrorPageContent &content, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Fehlercode"));
     resize(560, 420);
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }
 
 void ErrorPage::setVisible(bool visible)

@@ -1,5 +1,6 @@
 #include "textpages/HelpPage.h"
 
+#include "core/WindowPlacement.h"
 #include "textpages/PageLayout.h"
 
 #include <QFrame>
@@ -170,5 +171,5 @@ void HelpPage::ensureBuilt()
 void HelpPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    pagelayout::fitToWorkArea(this);
+    placement::fitToWorkArea(this);
 }

@@ -2,9 +2,7 @@
 
 #include "textpages/PageLayout.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,13 +85,5 @@ void NotesPage::ensureBuilt()
     addSection(QStringLiteral("Zu den Beispielen:"), examples);
     layout->addStretch();
 
-    auto *ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addStretch();
-    layout->addLayout(row);
+    pagelayout::addCloseButtonRow(layout, QStringLiteral("Ok"), this);
 }

@@ -1,10 +1,9 @@
 #include "textpages/NoticePage.h"
 
+#include "core/WindowPlacement.h"
 #include "textpages/PageLayout.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 NoticePage::NoticePage(QWidget *parent) : QDialog(parent)
@@ -29,16 +28,8 @@ NoticePage::NoticePage(QWidget *parent) : QDialog(parent)
     }
     layout->addStretch();
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addStretch();
-    layout->addLayout(row);
+    pagelayout::addCloseButtonRow(layout, QStringLiteral("OK"), this);
 
     resize(560, 170);
-    pagelayout::centreOnScreen(this);
+    placement::centreOnScreen(this);
 }

@@ -1,59 +1,13 @@
 #include "textpages/PageLayout.h"
 
+#include <QBoxLayout>
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
-#include <QTimer>
+#include <QPushButton>
 #include <QWidget>
 
 namespace pagelayout {
-namespace {
-
-QRect workArea(const QWidget *window)
-{
-    QScreen *screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-void fitNow(QWidget *window)
-{
-    const QRect area = workArea(window);
-    if (area.isEmpty())
-        return;
-    // The frame is known only once the window has been mapped; until then
-    // the client area takes the whole work area.
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    window->setGeometry(area.marginsRemoved(frame));
-}
-
-} // namespace
-
-void fitToWorkArea(QWidget *window)
-{
-    fitNow(window);
-    // Fit once more after the window is mapped, so that its frame, too,
-    // stays inside the work area.
-    QTimer::singleShot(0, window, [window] {
-        if (window->isVisible())
-            fitNow(window);
-    });
-}
-
-void centreOnScreen(QWidget *window)
-{
-    const QRect area = workArea(window);
-    if (area.isEmpty())
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(area.center());
-    window->move(frame.topLeft());
-}
 
 QFont fittingFont(const QFont &base, const QStringList &lines, int width)
 {
@@ -82,6 +36,20 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     return label;
+}
+
+QPushButton *addCloseButtonRow(QBoxLayout *layout, const QString &caption, QWidget *window)
+{
+    auto *button = new QPushButton(caption, window);
+    button->setObjectName(QStringLiteral("Button1"));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(button);
+    row->addStretch();
+    layout->addLayout(row);
+    return button;
 }
 
 } // namespace pagelayout

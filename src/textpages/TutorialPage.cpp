@@ -1,6 +1,6 @@
 #include "textpages/TutorialPage.h"
 
-#include "textpages/PageLayout.h"
+#include "core/WindowPlacement.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -68,5 +68,5 @@ QString TutorialPage::tutorialText(int page)
 void TutorialPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    pagelayout::fitToWorkArea(this);
+    placement::fitToWorkArea(this);
 }
