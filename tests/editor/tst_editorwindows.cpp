@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "core/Failure.h"
 #include "core/WindowRegistry.h"
 #include "editor/Autosave.h"
@@ -21,12 +22,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The editor, its files and the registry with the four windows, as the
 // program has them after start-up.
@@ -174,7 +169,7 @@ void TestEditorWindows::saveInNewWindow()
 
     prompts.paths << path("neu");
     f.neu()->Button2->click();
-    QCOMPARE(readBytes(path("neu.py")), QByteArray("mein\r\nscript"));
+    QCOMPARE(testfiles::readFile(path("neu.py")), QByteArray("mein\r\nscript"));
     QCOMPARE(f.editor.scriptLines(), QStringList{});
     QVERIFY(!f.neu()->isVisible());
     QVERIFY(f.author()->isVisible());
@@ -248,7 +243,7 @@ void TestEditorWindows::tickWritesStampedFileAndSchliessenStops()
     f.editor.setScriptLines({"print 1", "print 2"});
 
     w->Timer1Timer();
-    QCOMPARE(readBytes(path("Skripte/2009-05-01_14-03-09.py")), QByteArray("print 1\r\nprint 2"));
+    QCOMPARE(testfiles::readFile(path("Skripte/2009-05-01_14-03-09.py")), QByteArray("print 1\r\nprint 2"));
     QVERIFY(!f.editor.isScriptModified());
 
     // An empty path writes into the current folder; so does an empty script.
@@ -257,7 +252,7 @@ void TestEditorWindows::tickWritesStampedFileAndSchliessenStops()
     f.editor.clearScriptLines();
     now = now.addSecs(120);
     w->Timer1Timer();
-    QCOMPARE(readBytes(path("2009-05-01_14-05-09.py")), QByteArray());
+    QCOMPARE(testfiles::readFile(path("2009-05-01_14-05-09.py")), QByteArray());
     QVERIFY(prompts.texts("error").isEmpty());
 
     w->CheckBoxes[0]->setChecked(true);

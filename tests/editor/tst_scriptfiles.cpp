@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "core/Failure.h"
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
@@ -14,19 +15,6 @@
 using scriptformat::LineBreak;
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -113,22 +101,22 @@ void TestScriptFiles::lineBreakOfLastFileRead()
     ScriptEditor editor;
     ScriptFiles files(&editor);
     // The convention of an earlier file must not linger.
-    writeBytes(path("lf.py"), "p\nq");
+    testfiles::writeFile(path("lf.py"), "p\nq");
     files.load(path("lf.py"));
-    writeBytes(path("in.py"), file);
+    testfiles::writeFile(path("in.py"), file);
     files.load(path("in.py"));
     QCOMPARE(editor.scriptLines(), lines);
 
     editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0L));
     InsertSnippet(&editor, "x");
     files.write(path("out.py"));
-    QCOMPARE(readBytes(path("out.py")), writtenAfterEdit);
+    QCOMPARE(testfiles::readFile(path("out.py")), writtenAfterEdit);
 
     // Clearing the editor keeps the convention for the next script.
     editor.clearScriptLines();
     InsertSnippet(&editor, "1\r2");
     files.write(path("new.py"));
-    QCOMPARE(readBytes(path("new.py")), QByteArray("1") + scriptformat::lineBreakBytes(files.lineBreak()) + "2");
+    QCOMPARE(testfiles::readFile(path("new.py")), QByteArray("1") + scriptformat::lineBreakBytes(files.lineBreak()) + "2");
 }
 
 void TestScriptFiles::unchangedFileKeepsEveryByte_data()
@@ -151,7 +139,7 @@ void TestScriptFiles::unchangedFileKeepsEveryByte()
     QFETCH(QByteArray, file);
     ScriptEditor editor;
     ScriptFiles files(&editor);
-    writeBytes(path("in.py"), file);
+    testfiles::writeFile(path("in.py"), file);
     files.load(path("in.py"));
 
     // Walking the caret over every line is no edit: nothing gets trimmed.
@@ -162,7 +150,7 @@ void TestScriptFiles::unchangedFileKeepsEveryByte()
     QVERIFY(!editor.isScriptModified());
 
     files.write(path("out.py"));
-    QCOMPARE(readBytes(path("out.py")), file);
+    QCOMPARE(testfiles::readFile(path("out.py")), file);
 }
 
 void TestScriptFiles::saveRefusesCharactersOutsideWindows1252()
@@ -170,7 +158,7 @@ void TestScriptFiles::saveRefusesCharactersOutsideWindows1252()
     ScriptedPrompts prompts;
     ScriptEditor editor;
     ScriptFiles files(&editor);
-    writeBytes(path("keep.py"), "old");
+    testfiles::writeFile(path("keep.py"), "old");
     InsertSnippet(&editor, QString::fromUtf8("€ ist gut\rab\u0142c"));
     prompts.paths << path("keep.py");
     try {
@@ -180,7 +168,7 @@ void TestScriptFiles::saveRefusesCharactersOutsideWindows1252()
         QVERIFY2(failure.message().contains(QString::fromUtf8("\u201E\u0142\u201C (U+0142) in Zeile 2, Spalte 3")),
                  qPrintable(failure.message()));
     }
-    QCOMPARE(readBytes(path("keep.py")), QByteArray("old"));
+    QCOMPARE(testfiles::readFile(path("keep.py")), QByteArray("old"));
     QVERIFY(editor.isScriptModified());
 }
 
@@ -192,7 +180,7 @@ void TestScriptFiles::failedWriteLeavesOldFileAndFlag()
     InsertSnippet(&editor, "neu");
 
     // A folder that cannot take files, also for root: its "parent" is a file.
-    writeBytes(path("plain"), "x");
+    testfiles::writeFile(path("plain"), "x");
     prompts.paths << path("plain/test.py");
     QVERIFY_THROWS_EXCEPTION(Failure, files.saveAs());
     QVERIFY(editor.isScriptModified());
@@ -216,7 +204,7 @@ void TestScriptFiles::saveAsAppliesNameRuleAndClearsFlag()
     InsertSnippet(&editor, "import es\rdef load():");
     prompts.paths << path("my.folder/test");
     QVERIFY(files.saveAs());
-    QCOMPARE(readBytes(path("my.folder/test.py")), QByteArray("import es\r\ndef load():"));
+    QCOMPARE(testfiles::readFile(path("my.folder/test.py")), QByteArray("import es\r\ndef load():"));
     QVERIFY(!editor.isScriptModified());
     QCOMPARE(QDir::currentPath(), QDir(path("my.folder")).canonicalPath());
     QCOMPARE(prompts.lastFilters, QStringList{"Python  (*.py)"});
@@ -236,7 +224,7 @@ void TestScriptFiles::saveAsAppliesNameRuleAndClearsFlag()
     QTest::keyClicks(&editor, QStringLiteral("b  "));
     prompts.paths << path("blanks.py");
     QVERIFY(files.saveAs());
-    QCOMPARE(readBytes(path("blanks.py")), QByteArray("ab\r\nb"));
+    QCOMPARE(testfiles::readFile(path("blanks.py")), QByteArray("ab\r\nb"));
     QTest::keyClick(&editor, Qt::Key_Down);
     QVERIFY(!editor.isScriptModified());
     QCOMPARE(editor.scriptLines(), (QStringList{"ab", "b"}));
@@ -277,7 +265,7 @@ void TestScriptFiles::closeQuestion()
     ScriptedPrompts prompts;
     ScriptEditor editor;
     ScriptFiles files(&editor);
-    writeBytes(path("plain"), "x");
+    testfiles::writeFile(path("plain"), "x");
     editor.setScriptLines({"print 1"});
     if (modified)
         InsertSnippet(&editor, "#");
@@ -298,7 +286,7 @@ void TestScriptFiles::closeQuestion()
     QCOMPARE(prompts.texts("information"), expected);
     QCOMPARE(prompts.texts("error").size(), saveName.startsWith("plain/") ? 1 : 0);
     if (!written.isEmpty())
-        QCOMPARE(readBytes(path(written)), QByteArray("#print 1"));
+        QCOMPARE(testfiles::readFile(path(written)), QByteArray("#print 1"));
     const QStringList expectedFiles = written.isEmpty() ? QStringList{"plain"} : QStringList{"plain", written};
     QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files), expectedFiles);
     QCOMPARE(editor.scriptLines(), QStringList{modified ? "#print 1" : "print 1"});
@@ -332,7 +320,7 @@ void TestScriptFiles::openAsksFirstWhenModified()
     ScriptEditor editor;
     ScriptFiles files(&editor);
     QVERIFY(QDir(m_tmp->path()).mkpath("sub"));
-    writeBytes(path("sub/other.PY"), "x = 2\n");
+    testfiles::writeFile(path("sub/other.PY"), "x = 2\n");
     if (modified)
         InsertSnippet(&editor, "mine");
     if (answer >= 0)
@@ -377,7 +365,7 @@ void TestScriptFiles::openRefusesBadInput()
     QVERIFY(QDir(m_tmp->path()).mkpath("folder.py"));
     QByteArray program("\x7F" "ELF\x02\x01\x01", 7);
     program.append(QByteArray(4000, '\0')).append("some symbols").append(QByteArray(2000, '\x01'));
-    writeBytes(path("program.py"), program);
+    testfiles::writeFile(path("program.py"), program);
     {
         QFile huge(path("huge.py")); // sparse: no real disk space needed
         QVERIFY(huge.open(QIODevice::WriteOnly));

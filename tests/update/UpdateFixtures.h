@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -22,7 +24,7 @@ QByteArray fileList(const QList<Listed> &files);
 // shows that nothing was half-written and no temporary file was left.
 QMap<QString, QByteArray> snapshot(const QString &folder);
 
-void writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
+using testfiles::readFile;
+using testfiles::writeFile;
 
 } // namespace fixtures
