@@ -2,37 +2,23 @@
 
 #include "app/SplashScreen.h"
 #include "app/TForm1.h"
+#include "catalogue/Catalogue.h"
+#include "community/CommunityWindows.h"
 #include "core/Application.h"
 #include "core/Failure.h"
-#include "core/Prompts.h"
+#include "core/HttpClient.h"
 #include "core/MenuCommand.h"
+#include "core/Prompts.h"
 #include "editor/DesktopSearch.h"
 #include "editor/EditorWindows.h"
 #include "editor/FindDialog.h"
 #include "editor/InsertSnippet.h"
-#include "editor/ScriptFiles.h"
 #include "editor/ScriptEditor.h"
-
-#ifdef HAVE_VELTRANO_CATALOGUE
-#include "catalogue/Catalogue.h"
-#endif
-#ifdef HAVE_VELTRANO_COMMUNITY
-#include "community/CommunityWindows.h"
-#include "core/HttpClient.h"
-#endif
-#ifdef HAVE_VELTRANO_EXTRAS
+#include "editor/ScriptFiles.h"
 #include "extras/Extras.h"
-#endif
-#ifdef HAVE_VELTRANO_TEXTPAGES
 #include "textpages/TextPages.h"
-#endif
-#ifdef HAVE_VELTRANO_UPDATE
 #include "update/Update.h"
 #include "update/UpdateCommands.h"
-#endif
-
-#include <QMenuBar>
-#include <QTimer>
 
 #include <memory>
 
@@ -54,24 +40,16 @@ void Program::registerWindows()
     TForm1 *form = m_main.get();
     m_files = new ScriptFiles(form->SynEdit1, form);
     registerEditorWindows(m_registry, *m_files);
-    const auto insert = [form](const QString &snippet) { InsertSnippet(form->SynEdit1, snippet); };
-    Q_UNUSED(insert);
-#ifdef HAVE_VELTRANO_CATALOGUE
-    // The catalogue: read once, its menus built once, its pages registered.
-    const catalogue::Catalogue &content = catalogue::Catalogue::shipped();
-    catalogue::populateMenus(content, form->menus.imports, form->menus.events, form->menus.eventVariablen,
-                             form->menus.befehle, insert);
-    catalogue::registerPages(m_registry, content, insert);
-#endif
-#ifdef HAVE_VELTRANO_TEXTPAGES
+    catalogue::registerPages(m_registry, catalogue::Catalogue::shipped(), snippetInserter());
     registerTextPages(m_registry);
-#endif
-#ifdef HAVE_VELTRANO_COMMUNITY
     registerCommunityWindows(m_registry);
-#endif
-#ifdef HAVE_VELTRANO_EXTRAS
     registerExtras(m_registry);
-#endif
+}
+
+catalogue::Inserter Program::snippetInserter() const
+{
+    ScriptEditor *editor = m_main->SynEdit1;
+    return [editor](const QString &snippet) { InsertSnippet(editor, snippet); };
 }
 
 void Program::wireMainWindow()
@@ -85,24 +63,23 @@ void Program::wireMainWindow()
     menucommand::bind(form->menus.neu, [] { openWindow(269, false); });
     menucommand::bind(form->menus.oeffnen, [files] { files->open(); });
     menucommand::bind(form->menus.windowsSuche, [] { DesktopSearch().run(); });
-#ifdef HAVE_VELTRANO_UPDATE
+
+    // The catalogue menus, built once from the catalogue read at start-up.
+    catalogue::populateMenus(catalogue::Catalogue::shipped(), form->menus.imports, form->menus.events,
+                             form->menus.eventVariablen, form->menus.befehle, snippetInserter());
+
     // The main window's update component; its URLs come from the service host.
     auto *update = new TUpdate(form);
     update->setObjectName(QStringLiteral("Update"));
     bindUpdateMenu(update, form->menus.aufNeueVersionPruefen, form->menus.updateHerunterladen, form);
-#endif
-#ifdef HAVE_VELTRANO_EXTRAS
+
     fillRadioMenu(form->menus.onlineRadio);
-#endif
-#ifdef HAVE_VELTRANO_COMMUNITY
     fillContributorsMenu(form->menus.mitwirkende);
     // The main window's HTTP client of the addon downloads.
     auto *http = new HttpClient(form);
     http->setObjectName(QStringLiteral("IdHTTP1"));
     fillAddonsMenu(form->menus.addons, http);
     bindBoardMenu(form->menus.scriptVeroeffentlichen, form->menus.downloadsAnschauen);
-#endif
-    Q_UNUSED(form);
 }
 
 void Program::start()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "core/WindowRegistry.h"
 
 #include <memory>
@@ -31,6 +32,8 @@ public:
 private:
     void registerWindows();
     void wireMainWindow();
+    // Hands a snippet to the main window's editor through InsertSnippet.
+    catalogue::Inserter snippetInserter() const;
 
     WindowRegistry m_registry;
     std::unique_ptr<TForm1> m_main;

@@ -6,11 +6,8 @@
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
 #include "editor/ScriptEditor.h"
-#include "textpages/TextPages.h"
-
-#ifdef HAVE_VELTRANO_SEARCH
 #include "search/CommandSearchPanel.h"
-#endif
+#include "textpages/TextPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,11 +74,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildMenuBar();
     buildContextMenu();
     buildTray();
-#ifdef HAVE_VELTRANO_SEARCH
     // The search bar's behaviour: walks this window's menu bar.
     new CommandSearchPanel(menuBar(), edtCommandSearchValue, btnCommandSearchStart, btnCommandSearchClose,
                            lstCommandSearchResults, this);
-#endif
 
     connect(SynEdit1, &ScriptEditor::contextMenuRequested, this, [this](const QPoint &pos) {
         updateContextMenu(SynEdit1->hasFocus());
