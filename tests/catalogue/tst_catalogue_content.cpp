@@ -296,7 +296,7 @@ private slots:
         // "Rang"; the pages address the reader as "Sie".
         const QRegularExpression rejected(
             R"(\bUserIDs?\b|\bSteam ?ID\b|\bServer-?[Vv]ariable|\bServer-?[Kk]onsole\b|\bEntity-Ind|\bEntitys\b|\bRank\b|)"
-            R"(\b[Dd]u\b|\bprüfe\b|\bschreibe\b)");
+            R"(\b[Dd]u\b|\b[Dd]ein(e|en|em|er|es)?\b|\b[Dd]ich\b|\b[Dd]ir\b|\bprüfe\b|\bschreibe\b)");
         for (const Page &p : shipped().pages())
             for (const BodyItem &item : p.body)
                 if (!item.example)
