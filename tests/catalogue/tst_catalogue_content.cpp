@@ -253,6 +253,57 @@ private slots:
                               "Runden Punkte"}));
     }
 
+    // Facts a server admin relies on and that once were wrong or missing.
+    void pageTextStatesTheFact_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("msglib builds dialogs") << 28 << "msglib.VguiDialog";
+        QTest::newRow("msglib is not chat") << 28 << "Für Nachrichten im Chat ist msglib nicht gedacht";
+        QTest::newRow("escinputlib asks for text") << 13 << "es.escinputbox(dauer, userid, titel, text, befehl)";
+        QTest::newRow("game_end winner") << 85 << "winner - die Teamnummer des Gewinners";
+        QTest::newRow("game_start fraglimit") << 86 << "fraglimit - die Zahl der Frags";
+        QTest::newRow("round_start fraglimit") << 105 << "fraglimit - die Zahl der Frags";
+        QTest::newRow("player_shoot weapon") << 124 << "weapon - die Nummer der Waffe";
+        QTest::newRow("player_shoot mode") << 124 << "mode - ";
+        QTest::newRow("validated name") << 137 << "name - der Name des Spielers";
+        QTest::newRow("validated has no userid") << 137 << "Eine userid gibt das Event nicht mit";
+        QTest::newRow("keygetvalue console form") << 210 << "Konsolenbefehl es_keygetvalue";
+        QTest::newRow("getFeatures returns") << 289 << "Rückgabe: eine Liste";
+        QTest::newRow("spectator filter") << 317 << "'#spec'";
+        QTest::newRow("banId unit") << 405 << "in Minuten, 0 = für immer";
+        QTest::newRow("banAddr unit") << 406 << "in Minuten, 0 = für immer";
+        QTest::newRow("setoption state 0") << 450 << "state 0 übergeht setoption immer";
+    }
+
+    void pageTextStatesTheFact()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, phrase);
+        const Page *p = shipped().page(page);
+        QVERIFY(p);
+        QStringList text;
+        for (const BodyItem &item : p->body)
+            if (!item.example)
+                text << item.text;
+        QVERIFY2(text.join('\n').contains(phrase), qPrintable(QString("page %1 lacks: %2").arg(page).arg(phrase)));
+    }
+
+    void pageTextUsesOneSpellingPerTerm()
+    {
+        // The forms the event variable captions and the other pages use are
+        // "Userid", "Steamid", "Server Variable", "Server Konsole", "Entity Index",
+        // "Rang"; the pages address the reader as "Sie".
+        const QRegularExpression rejected(
+            R"(\bUserIDs?\b|\bSteam ?ID\b|\bServer-?[Vv]ariable|\bServer-?[Kk]onsole\b|\bEntity-Ind|\bEntitys\b|\bRank\b|)"
+            R"(\b[Dd]u\b|\b[Dd]ein(e|en|em|er|es)?\b|\b[Dd]ich\b|\b[Dd]ir\b|\bprüfe\b|\bschreibe\b)");
+        for (const Page &p : shipped().pages())
+            for (const BodyItem &item : p.body)
+                if (!item.example)
+                    QVERIFY2(!rejected.match(item.text).hasMatch(),
+                             qPrintable(QString("page %1: %2").arg(p.id).arg(item.text)));
+    }
+
     // Rules that hold for every page, whichever menu section it belongs to;
     // checked on the pages present.
     void templatesEditableBoxesAndPlacement()
