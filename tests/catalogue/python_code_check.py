@@ -199,7 +199,8 @@ def check(units):
             if odd:
                 found.append("line %d: non-ASCII %s" % (number, " ".join(odd)))
         found += indentation_faults(unit)
-        stub = unit.kind == "snippet" and len(unit.lines) <= 2 and STUB.match(unit.lines[0]) and not "".join(unit.lines[1:])
+        stub = (unit.kind == "snippet" and len(unit.lines) <= 2 and STUB.match(unit.lines[0])
+                and not "".join(unit.lines[1:]))
         tree, error = (None, None) if stub else parsed(source(unit))
         if unit.name in FRAGMENTS:
             if error is None:
