@@ -58,6 +58,14 @@ const Node *child(const Node &n, const QString &caption)
     return nullptr;
 }
 
+const Node *nodeAt(const QStringList &path)
+{
+    const Node *n = shipped().topMenu(path.first());
+    for (int i = 1; n && i < path.size(); ++i)
+        n = child(*n, path[i]);
+    return n;
+}
+
 } // namespace
 
 class CatalogueContentTest : public QObject
@@ -302,6 +310,49 @@ private slots:
                 if (!item.example)
                     QVERIFY2(!rejected.match(item.text).hasMatch(),
                              qPrintable(QString("page %1: %2").arg(p.id).arg(item.text)));
+    }
+
+    // Snippets of the original catalogue that could not run on a server, as
+    // they read after the mend; the rest of each is as it was given. The
+    // vecmath.length item keeps its given older form while its page shows
+    // the current one.
+    void mendedGivenSnippets_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("snippet");
+        QTest::newRow("es.delayed: ASCII, console command es_msg")
+            << QStringList{"Befehle", "ESP Befehle Teil 1", "es.delayed", "Befehl adden"}
+            << "es.delayed(.1, \"es_msg Verzoegerung von .1 Sekunde\")\r"
+               "es.msg(\"Keine Verzoegerung\")\r"
+               "es.delayed(.6, \"es_msg Verzoegerung von .6 Sekunden\")\r"
+               "es.delayed(.3, \"es_msg Verzoegerung von .3 Sekunden\")\r";
+        QTest::newRow("es.addons.registerSayFilter: ASCII comment")
+            << QStringList{"Befehle", "ESP Befehle Teil 1", "es.addons.registerSayFilter", "Befehl adden"}
+            << "def load():\r"
+               "    es.addons.registerSayFilter(sayFilter)\r"
+               "def sayFilter(userid, text, teamonly):\r"
+               "    return (0,0,0) # gibt falsche daten zurueck\r";
+        QTest::newRow("es.gettimestring: console call, output as comment")
+            << QStringList{"Befehle", "ESP Befehle Teil 1", "es.gettimestring", "Befehl adden"}
+            << "myvar = es.ServerVar('myvar')\r"
+               "es.server.cmd('es_gettimestring myvar')\r"
+               "# -> 2010-01-01 17:30:15\r";
+        QTest::newRow("waffe.name: attribute, not a call")
+            << QStringList{"Befehle", "Module", "Weaponlib", "waffe.name", "Modul adden"}
+            << "glock = weaponlib.getWeapon('glock')\rglock.name # weapon_glock\r";
+        QTest::newRow("vecmath.length: kept as given")
+            << QStringList{"Befehle", "Module", "Vecmath", "vecmath.length", "Modul adden"}
+            << "vecmath.length((3,0,4))\r\r# ist 5.0\r";
+    }
+
+    void mendedGivenSnippets()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, snippet);
+        const Node *item = nodeAt(path);
+        QVERIFY2(item, qPrintable(path.join(" > ")));
+        QCOMPARE(item->action.kind, Action::Kind::Insert);
+        QCOMPARE(escaped(item->action.snippet), escaped(snippet));
     }
 
     // Rules that hold for every page, whichever menu section it belongs to;
