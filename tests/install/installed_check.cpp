@@ -1,7 +1,7 @@
 // Runs from an installed copy of the program, beside the installed `veltrano`:
 // start-up exactly as the program does it, then the first board page from the
 // menu. Passes when the main window shows and the board page's browser view
-// comes from the module file named on the command line.
+// comes from the browser file named on the command line.
 #include "ScriptedPrompts.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
@@ -10,6 +10,7 @@
 #include "core/Application.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -25,17 +26,32 @@ int fail(const QString &why)
     return 1;
 }
 
-// Files this process has mapped whose name contains `part`.
-QSet<QString> mappedFiles(const QString &part)
+// Files whose name contains `part` that this process has mapped, or that a
+// child process runs: the browser may be a module or a program of its own.
+QSet<QString> loadedFiles(const QString &part)
 {
     QSet<QString> files;
     QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return files;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const int slash = line.indexOf('/');
-        if (slash >= 0 && line.contains(part.toUtf8()))
-            files.insert(QFileInfo(QString::fromUtf8(line.mid(slash))).canonicalFilePath());
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const int slash = line.indexOf('/');
+            if (slash >= 0 && line.contains(part.toUtf8()))
+                files.insert(QFileInfo(QString::fromUtf8(line.mid(slash))).canonicalFilePath());
+        }
+    }
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 2 || rest.at(1) != self)
+            continue;
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+        if (QFileInfo(exe).fileName().contains(part))
+            files.insert(exe);
     }
     return files;
 }
@@ -60,7 +76,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("the main window did not show"));
 
     const QString module = QFileInfo(expected).completeBaseName();
-    if (!mappedFiles(module).isEmpty())
+    if (!loadedFiles(module).isEmpty())
         return fail(QStringLiteral("the browser module was loaded before a board page was opened"));
     program.mainWindow()->menus.downloadsAnschauen->trigger();
     auto *board = program.registry().as<BoardWindow>(community::BoardDownloads);
@@ -71,7 +87,9 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("the board page has no browser view"));
     if (!QTest::qWaitForWindowExposed(board))
         return fail(QStringLiteral("the board page did not show"));
-    const QSet<QString> loaded = mappedFiles(module);
+    // A browser program of its own may take a moment to start.
+    (void)QTest::qWaitFor([&] { return !loadedFiles(module).isEmpty(); }, 10000);
+    const QSet<QString> loaded = loadedFiles(module);
     if (loaded != QSet<QString>{expected})
         return fail(QStringLiteral("browser module loaded from %1, expected %2")
                         .arg(QStringList(loaded.values()).join(QStringLiteral(", ")), expected));
