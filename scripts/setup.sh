@@ -3,6 +3,7 @@
 #   scripts/setup.sh run    build and start the editor
 #   scripts/setup.sh test   build and run every test headless
 #   scripts/setup.sh bench  build and run the benchmarks headless
+#   scripts/setup.sh package  build the Debian package into the build folder
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -45,8 +46,11 @@ case "$mode" in
   bench)
     "$here/bench/run.sh" "$build"
     ;;
+  package)
+    cpack --config "$build/CPackConfig.cmake" -B "$build"
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac

@@ -1,12 +1,12 @@
 #include "community/BoardPages.h"
 
 #include "core/Hosts.h"
+#include "core/PrivatePaths.h"
 #include "core/WindowPlacement.h"
 #include "core/WindowShow.h"
 
 #include "core/Failure.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
 #include <QLineEdit>
@@ -32,21 +32,12 @@ QWidget *createBrowserView(QWidget *parent)
     static Create create = nullptr;
     if (!create) {
         prepareBrowserEngine();
-        QStringList tried;
-        for (const QString &dir : {QCoreApplication::applicationDirPath(),
-                                   QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"),
-                                   QStringLiteral(VELTRANO_MODULE_DIR)}) {
-            QLibrary module(QDir(dir).filePath(QStringLiteral("veltrano_browser")));
-            if (module.load()) {
-                create = reinterpret_cast<Create>(module.resolve("veltranoCreateBrowserView"));
-                if (create)
-                    break;
-            }
-            tried << module.errorString();
-        }
+        QLibrary module(QDir(privatepaths::privateDirectory()).filePath(QStringLiteral("veltrano_browser")));
+        if (module.load())
+            create = reinterpret_cast<Create>(module.resolve("veltranoCreateBrowserView"));
         if (!create)
             throw Failure(QStringLiteral("Die Browser-Ansicht konnte nicht geladen werden: %1")
-                              .arg(tried.join(QStringLiteral("; "))));
+                              .arg(module.errorString()));
     }
     return create(parent);
 }
