@@ -23,6 +23,8 @@ public:
     // list). Exposed for tests and the benchmark.
     QStringList entriesAtCaret() const;
     bool isShowing() const;
+    // Opens the list for the caret's position as a trigger key would.
+    bool showAtCaret() { return show(triggerAtCaret()); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

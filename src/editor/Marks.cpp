@@ -81,7 +81,7 @@ void Marks::refresh()
     for (int line = from; line <= to; ++line) {
         const long lineStart = m_editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
         const int firstChar = int(m_editor->SendScintilla(QsciScintilla::SCI_GETCHARAT, lineStart));
-        if (line != from && firstChar != ' ' && firstChar != '\t' && firstChar != '#' && firstChar != '\r'
+        if (firstChar != ' ' && firstChar != '\t' && firstChar != '#' && firstChar != '\r'
             && firstChar != '\n' && firstChar != 0 && assistlines::openAt(m_editor, line) == scriptscan::Open::Code)
             handler = scriptscan::handlerOf(assistlines::line(m_editor, line));
         for (const scriptscan::Mark &m : marksOn(line, handler))
