@@ -27,6 +27,8 @@ int main(int argc, char **argv)
         for (const Page &p : Catalogue::shipped().pages()) {
             const bool arrow = p.layout == Page::Template::Arrow;
             out << "page " << p.id << " [" << p.category << "] \"" << p.title << "\" (" << p.file << ")\n";
+            if (!p.signature.isEmpty())
+                out << "  signature " << p.signature << '\n';
             out << "  template " << (arrow ? "arrow" : "name") << ", prev " << link(p.prev) << ", next "
                 << link(p.next);
             if (!arrow && p.next)

@@ -9,6 +9,7 @@
 #include "core/HttpClient.h"
 #include "core/MenuCommand.h"
 #include "core/Prompts.h"
+#include "editor/CatalogueAssist.h"
 #include "editor/DesktopSearch.h"
 #include "editor/EditorWindows.h"
 #include "editor/FindDialog.h"
@@ -57,6 +58,7 @@ void Program::wireMainWindow()
     TForm1 *form = m_main.get();
     ScriptFiles *files = m_files;
     auto *find = new FindController(form->SynEdit1, form); // one find dialog for the whole run
+    attachCatalogueAssist(form->SynEdit1);
     form->setCloseQuery([files] { return files->closeQuery(); });
     form->setSaveAsCommand([files] { files->saveAs(); });
     form->setFindCommand([find] { find->show(); });

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -133,7 +134,7 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
     if (p.id <= 0)
         fail(where, QStringLiteral("die Seitennummer muss positiv sein"));
     checkKeys(o,
-              {"id", "category", "title", "template", "prev", "next", "nextCaption", "insert",
+              {"id", "category", "title", "signature", "template", "prev", "next", "nextCaption", "insert",
                "tooltips", "pos", "size", "okCaption", "body"},
               where);
 
@@ -141,6 +142,16 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
     if (p.category != "import" && p.category != "event" && p.category != "command")
         fail(where, QStringLiteral("unbekannte Kategorie \"%1\"").arg(p.category));
     p.title = requireString(o, "title", where);
+    if (o.contains("signature")) {
+        p.signature = requireString(o, "signature", where);
+        // A call: a dotted name, then the arguments in brackets, on one line.
+        static const QRegularExpression call(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*\\(.*\\)$"));
+        if (p.category != "command")
+            fail(where, QStringLiteral("\"signature\" gibt es nur auf Befehlsseiten"));
+        if (p.signature.contains(QLatin1Char('\n')) || p.signature.contains(QLatin1Char('\r'))
+            || !call.match(p.signature).hasMatch())
+            fail(where, QStringLiteral("\"signature\" muss ein Aufruf in einer Zeile sein, etwa \"es.msg(text)\""));
+    }
 
     const QString layout = requireString(o, "template", where);
     if (layout == "arrow")

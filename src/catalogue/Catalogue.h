@@ -50,6 +50,9 @@ struct Page {
     int id = 0;
     QString category; // "import", "event", "command"
     QString title;
+    // How the command is called, e.g. "es.msg([color,] text)"; empty where
+    // the page describes no call (imports, events, attributes).
+    QString signature;
     Template layout = Template::Arrow;
     int prev = 0; // 0: no link
     int next = 0;

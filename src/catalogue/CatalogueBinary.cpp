@@ -11,7 +11,7 @@ namespace catalogue {
 namespace {
 
 constexpr quint32 kMagic = 0x56434154; // "VCAT"
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 
 QDataStream &operator<<(QDataStream &out, const Action &a)
 {
@@ -67,7 +67,7 @@ template <typename T> void readOptional(QDataStream &in, std::optional<T> &v)
 
 QDataStream &operator<<(QDataStream &out, const Page &p)
 {
-    out << qint32(p.id) << p.category << p.title << qint32(p.layout) << qint32(p.prev) << qint32(p.next)
+    out << qint32(p.id) << p.category << p.title << p.signature << qint32(p.layout) << qint32(p.prev) << qint32(p.next)
         << p.nextCaption << p.insert << p.okTip << p.insertTip << p.prevTip << p.nextTip;
     writeOptional(out, p.pos);
     writeOptional(out, p.size);
@@ -83,7 +83,7 @@ QDataStream &operator<<(QDataStream &out, const Page &p)
 QDataStream &operator>>(QDataStream &in, Page &p)
 {
     qint32 id = 0, layout = 0, prev = 0, next = 0, items = 0;
-    in >> id >> p.category >> p.title >> layout >> prev >> next >> p.nextCaption >> p.insert >> p.okTip
+    in >> id >> p.category >> p.title >> p.signature >> layout >> prev >> next >> p.nextCaption >> p.insert >> p.okTip
         >> p.insertTip >> p.prevTip >> p.nextTip;
     p.id = id;
     p.layout = Page::Template(layout);

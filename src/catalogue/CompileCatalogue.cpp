@@ -2,7 +2,10 @@
 // compiled catalogue the program ships. A data error stops the build with
 // the loader's message.
 #include "catalogue/Catalogue.h"
+#include "catalogue/Vocabulary.h"
 #include "core/Failure.h"
+
+#include <QFile>
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -12,13 +15,27 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    // The editor's vocabulary file is only checked here; the program reads
+    // it as it is, when the editor first needs it.
+    QString vocabulary;
+    const qsizetype flag = args.indexOf(QStringLiteral("--vocabulary"));
+    if (flag >= 0 && flag + 1 < args.size()) {
+        vocabulary = args.at(flag + 1);
+        args.remove(flag, 2);
+    }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: veltrano-compile-catalogue OUT.bin FILE.json...\n");
+        std::fprintf(stderr, "usage: veltrano-compile-catalogue OUT.bin FILE.json... [--vocabulary FILE.json]\n");
         return 2;
     }
     try {
         const catalogue::Catalogue c = catalogue::Catalogue::fromFiles(args.mid(1));
+        if (!vocabulary.isEmpty()) {
+            QFile file(vocabulary);
+            if (!file.open(QIODevice::ReadOnly))
+                throw Failure(QStringLiteral("%1: %2").arg(vocabulary, file.errorString()));
+            catalogue::Vocabulary::build(c, file.readAll());
+        }
         QSaveFile out(args.first());
         if (!out.open(QIODevice::WriteOnly) || out.write(c.toBinary()) < 0 || !out.commit()) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(args.first()), qPrintable(out.errorString()));

@@ -1,4 +1,5 @@
 #include "catalogue/Catalogue.h"
+#include "catalogue/Vocabulary.h"
 
 #include "core/Failure.h"
 
@@ -15,6 +16,17 @@ const Catalogue &Catalogue::shipped()
         return fromBinary(file.readAll());
     }();
     return catalogue;
+}
+
+const Vocabulary &Vocabulary::shipped()
+{
+    static const Vocabulary vocabulary = [] {
+        QFile file(QStringLiteral(":/catalogue/libraries.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(QStringLiteral("Vokabeldaten fehlen im Programm"));
+        return build(Catalogue::shipped(), file.readAll());
+    }();
+    return vocabulary;
 }
 
 } // namespace catalogue

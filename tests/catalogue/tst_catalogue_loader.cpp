@@ -122,6 +122,15 @@ private slots:
         QTest::newRow("arrow page without insert snippet")
             << pagesOnly(QByteArray(kPages).replace(R"("insert": "import os", )", ""))
             << QStringList{"Seite 30", "insert"};
+        QTest::newRow("signature on a page that is no command")
+            << pagesOnly(QByteArray(kPages).replace(R"("title": "Beschreibung Os")",
+                                                    R"j("title": "Beschreibung Os", "signature": "os.getcwd()")j"))
+            << QStringList{"Seite 30", "signature", "Befehlsseiten"};
+        QTest::newRow("signature that is no call")
+            << pagesOnly(QByteArray(kPages)
+                             .replace(R"("category": "import")", R"("category": "command")")
+                             .replace(R"("title": "Beschreibung Os")", R"("title": "Beschreibung Os", "signature": "os.getcwd")"))
+            << QStringList{"Seite 30", "signature", "Aufruf"};
         QTest::newRow("broken JSON")
             << pagesOnly(QByteArray(kPages).replace("]}", "]"))
             << QStringList{"pages.json", "JSON"};

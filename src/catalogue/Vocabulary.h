@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace catalogue {
+
+class Catalogue;
+
+// A page as a "Beschreibung" item opens it.
+struct PageLink {
+    int page = 0; // 0: no page
+    bool modal = false;
+};
+
+// A name the editor can explain while the user types.
+struct Callable {
+    QString name;      // as called: "es.msg", "playerlib.getPlayer", "player.getHealth"
+    QString signature; // may be empty
+    QString summary;   // one German line, may be empty
+    PageLink link;
+};
+
+// The catalogue's EventScripts vocabulary as the editor needs it: what to
+// offer after "es.", "import ", "ev['" and "def ", which names and event
+// variables exist, and which page explains a word. Built from the menus and
+// pages plus a small data file of library names the menus lack
+// (data/vocabulary/, format in data/FORMAT.md).
+class Vocabulary
+{
+public:
+    // Throws Failure naming the problem when the extra data is inconsistent
+    // with itself or with the catalogue.
+    static Vocabulary build(const Catalogue &catalogue, const QByteArray &extrasJson);
+
+    // Built from the shipped catalogue on first use (not at start-up).
+    static const Vocabulary &shipped();
+
+    // Completion lists. members(): the names after "module." relative to the
+    // module ("msg", "server.cmd"), the catalogue's first, each group in
+    // alphabetical order; empty for anything that is no known module.
+    QStringList members(const QString &module) const { return m_members.value(module); }
+    const QStringList &imports() const { return m_imports; }
+    // Handler names for "def ": "player_death", "load", ...
+    const QStringList &handlers() const { return m_handlers; }
+    // The event's variables in menu order (then the ones only the data file
+    // knows); commonKeys() those shared by many events, most frequent first.
+    QStringList eventKeys(const QString &event) const { return m_menuKeys.value(event); }
+    const QStringList &commonKeys() const { return m_commonKeys; }
+
+    // Judging names.
+    bool isEvent(const QString &name) const { return m_events.contains(name); }
+    // The events in menu order, without load and unload.
+    const QStringList &eventList() const { return m_eventList; }
+    // Every key the event is known to have, sorted; empty when not judged.
+    QStringList judgedKeys(const QString &event) const;
+    // True when the event's keys are known well enough to call a key wrong.
+    bool judgesKeysOf(const QString &event) const { return m_judgedKeys.contains(event); }
+    bool eventHasKey(const QString &event, const QString &key) const;
+    // Events (in menu order) that have the key; empty for a key nobody knows.
+    QStringList eventsWithKey(const QString &key) const { return m_eventsByKey.value(key); }
+    // Every name known under "es.", relative ("msg", "server", "server.cmd").
+    bool isEsName(const QString &relative) const { return m_esNames.contains(relative); }
+    const QStringList &esTopNames() const { return m_esTop; }
+    QStringList esMembersOf(const QString &ns) const { return m_esNamespaces.value(ns); }
+
+    // Explaining names. callable() takes the dotted name as written before
+    // a bracket; null when unknown.
+    const Callable *callable(const QString &name) const;
+    // The page for a command, a library function, a module name ("es",
+    // "playerlib"), an event or "load"/"unload".
+    PageLink pageFor(const QString &word) const;
+
+private:
+    void addCallable(const Callable &c);
+
+    QHash<QString, QStringList> m_members;
+    QStringList m_imports;
+    QStringList m_handlers;
+    QSet<QString> m_events;
+    QStringList m_eventList;
+    QHash<QString, QStringList> m_menuKeys;
+    QHash<QString, QSet<QString>> m_judgedKeys;
+    QSet<QString> m_everyEventKeys;
+    QHash<QString, QStringList> m_eventsByKey;
+    QStringList m_commonKeys;
+    QSet<QString> m_esNames;
+    QStringList m_esTop;
+    QHash<QString, QStringList> m_esNamespaces;
+    QList<Callable> m_callables;
+    QHash<QString, int> m_callableIndex;
+    QHash<QString, PageLink> m_pages;
+};
+
+// Optimal string alignment distance (a swap of neighbours counts as one
+// edit), stopping early once it exceeds `limit`.
+int editDistance(const QString &a, const QString &b, int limit);
+
+// The name within one or two edits of `word` (one for short words), the
+// closest first; empty when there is none or `word` itself is a candidate.
+QString nearMiss(const QString &word, const QStringList &candidates);
+
+} // namespace catalogue

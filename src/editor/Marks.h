@@ -1,0 +1,42 @@
+#pragma once
+
+#include "editor/ScriptScan.h"
+
+#include <QObject>
+
+class ScriptEditor;
+
+// Squiggles under what the catalogue can prove misspelt: an es. command one
+// or two letters from a real one, an event variable the handler's event
+// does not have, a handler name one slip from an event's. Hovering a mark
+// says why. Only the lines on screen are checked, again after each edit,
+// so a keystroke never costs a walk through the whole script. Marks are no
+// edits: the text, the undo history and the modified flag stay as they are.
+class Marks : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Marks(ScriptEditor *editor);
+
+    // Checks the lines on screen now (normally done after each edit and
+    // scroll, before the editor repaints).
+    void refresh();
+    // The indicator's state at a byte position, and the text a hover there
+    // shows ("" where nothing is marked).
+    bool isMarked(long position) const;
+    QString tooltipAt(long position) const;
+
+    int indicator() const { return m_indicator; }
+
+private:
+    void onModified(int position, int type, const char *, int, int linesAdded);
+    void onDwellStart(int position, int x, int y);
+    QList<scriptscan::Mark> marksOn(int line, const scriptscan::Handler &handler) const;
+
+    ScriptEditor *m_editor;
+    int m_indicator = 0;
+    bool m_dirty = true;
+    bool m_queued = false;
+    int m_firstChecked = -1;
+    int m_lastChecked = -1;
+};

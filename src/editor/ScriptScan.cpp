@@ -1,0 +1,295 @@
+#include "editor/ScriptScan.h"
+
+#include "catalogue/Vocabulary.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace scriptscan {
+namespace {
+
+bool isIdentChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Byte offsets stay offsets: every byte becomes one character.
+QString latin(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+// Parameter names of event handlers in real addons. A one-parameter
+// function under another name (def player_slay(userid)) is a helper, so a
+// name close to an event's is no slip there.
+const QSet<QString> &handlerParams()
+{
+    static const QSet<QString> names = {"ev", "event_var", "event", "e", "evt", "ev_var", "event_vars", "eventvar"};
+    return names;
+}
+
+QString joined(const QStringList &events)
+{
+    if (events.size() <= 3)
+        return events.join(QStringLiteral(", "));
+    return events.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" ...");
+}
+
+} // namespace
+
+QList<bool> codeMask(const QByteArray &line, Open open)
+{
+    const int n = int(line.size());
+    QList<bool> code(n, true);
+    int i = 0;
+    auto runString = [&](char quote, bool triple) {
+        while (i < n) {
+            const char c = line.at(i);
+            code[i] = false;
+            if (c == '\\') {
+                if (i + 1 < n)
+                    code[i + 1] = false;
+                i += 2;
+                continue;
+            }
+            if (c == quote) {
+                if (!triple) {
+                    ++i;
+                    return;
+                }
+                if (i + 2 < n && line.at(i + 1) == quote && line.at(i + 2) == quote) {
+                    code[i + 1] = code[i + 2] = false;
+                    i += 3;
+                    return;
+                }
+            }
+            ++i;
+        }
+    };
+    switch (open) {
+    case Open::TripleSingle: runString('\'', true); break;
+    case Open::TripleDouble: runString('"', true); break;
+    case Open::Single: runString('\'', false); break;
+    case Open::Double: runString('"', false); break;
+    case Open::Code: break;
+    }
+    while (i < n) {
+        const char c = line.at(i);
+        if (c == '#') {
+            for (; i < n; ++i)
+                code[i] = false;
+            break;
+        }
+        if (c == '\'' || c == '"') {
+            const bool triple = i + 2 < n && line.at(i + 1) == c && line.at(i + 2) == c;
+            code[i] = false;
+            if (triple)
+                code[i + 1] = code[i + 2] = false;
+            i += triple ? 3 : 1;
+            runString(c, triple);
+            continue;
+        }
+        ++i;
+    }
+    return code;
+}
+
+Handler handlerOf(const QByteArray &line)
+{
+    static const QRegularExpression def(QStringLiteral("^def\\s+([A-Za-z_]\\w*)\\s*\\(([^)]*)\\)"));
+    const QRegularExpressionMatch m = def.match(latin(line));
+    Handler h;
+    if (!m.hasMatch())
+        return h;
+    h.name = m.captured(1);
+    const QStringList params = m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &p : params)
+        if (!p.trimmed().isEmpty())
+            ++h.params;
+    if (h.params > 0)
+        h.param = params.first().section(QLatin1Char('='), 0, 0).trimmed();
+    return h;
+}
+
+bool endsFunction(const QByteArray &line)
+{
+    if (line.isEmpty())
+        return false;
+    const char c = line.at(0);
+    return c != ' ' && c != '\t' && c != '#' && c != '\r' && c != '\n';
+}
+
+Trigger triggerAt(const QByteArray &before, Open open, const Handler &handler)
+{
+    Trigger t;
+    const QList<bool> code = codeMask(before, open);
+    const QString text = latin(before);
+    const int n = int(before.size());
+
+    static const QRegularExpression def(QStringLiteral("^def\\s+(\\w*)$"));
+    if (QRegularExpressionMatch m = def.match(text); m.hasMatch() && n > 0 && code.at(0)) {
+        t.kind = Trigger::Kind::Handler;
+        t.prefix = m.captured(1);
+        t.start = int(m.capturedStart(1));
+        return t;
+    }
+    static const QRegularExpression import(QStringLiteral("^\\s*import\\s+([\\w.]*)$"));
+    if (QRegularExpressionMatch m = import.match(text); m.hasMatch() && code.at(int(text.indexOf(QStringLiteral("import"))))) {
+        t.kind = Trigger::Kind::Import;
+        t.prefix = m.captured(1);
+        t.start = int(m.capturedStart(1));
+        return t;
+    }
+    static const QRegularExpression key(QStringLiteral("(?<![\\w.])([A-Za-z_]\\w*)\\s*\\[\\s*(['\"])(\\w*)$"));
+    if (QRegularExpressionMatch m = key.match(text); m.hasMatch() && code.at(int(m.capturedStart(1)))) {
+        const QString expected = handler.params > 0 ? handler.param : QStringLiteral("ev");
+        if (m.captured(1) == expected) {
+            t.kind = Trigger::Kind::EventKey;
+            t.quote = m.captured(2).at(0).toLatin1();
+            t.prefix = m.captured(3);
+            t.start = int(m.capturedStart(3));
+        }
+        return t;
+    }
+    static const QRegularExpression member(QStringLiteral("(?<![\\w.])([A-Za-z_]\\w*)\\.([\\w.]*)$"));
+    if (QRegularExpressionMatch m = member.match(text); m.hasMatch() && code.at(int(m.capturedStart(1)))
+                                                        && code.at(n - 1)) {
+        t.kind = Trigger::Kind::Members;
+        t.module = m.captured(1);
+        t.prefix = m.captured(2);
+        t.start = int(m.capturedStart(2));
+    }
+    return t;
+}
+
+QString callBefore(const QByteArray &line, int bracket)
+{
+    int start = bracket;
+    while (start > 0 && (isIdentChar(line.at(start - 1)) || line.at(start - 1) == '.'))
+        --start;
+    const QByteArray name = line.mid(start, bracket - start);
+    if (name.isEmpty() || name.startsWith('.') || name.endsWith('.') || (name.at(0) >= '0' && name.at(0) <= '9'))
+        return {};
+    return latin(name);
+}
+
+Word wordAt(const QByteArray &line, int pos, Open open, const Handler &handler)
+{
+    Word w;
+    const int n = int(line.size());
+    if (pos < 0 || pos > n)
+        return w;
+    const QList<bool> code = codeMask(line, open);
+    const bool inCode = pos < n ? code.at(pos) : (pos > 0 && code.at(pos - 1));
+    if (!inCode) {
+        // The key of ev['key']: the string around pos, right after "param[".
+        if (handler.params == 0 || pos >= n)
+            return w;
+        int s = pos;
+        while (s > 0 && isIdentChar(line.at(s - 1)))
+            --s;
+        int e = pos;
+        while (e < n && isIdentChar(line.at(e)))
+            ++e;
+        if (s == 0 || e >= n || (line.at(s - 1) != '\'' && line.at(s - 1) != '"') || line.at(e) != line.at(s - 1))
+            return w;
+        static const QRegularExpression opener(QStringLiteral("(?<![\\w.])([A-Za-z_]\\w*)\\s*\\[\\s*$"));
+        const QRegularExpressionMatch m = opener.match(latin(line.left(s - 1)));
+        if (m.hasMatch() && m.captured(1) == handler.param && e > s) {
+            w.text = latin(line.mid(s, e - s));
+            w.key = true;
+        }
+        return w;
+    }
+    int s = pos, e = pos;
+    while (s > 0 && (isIdentChar(line.at(s - 1)) || line.at(s - 1) == '.'))
+        --s;
+    while (e < n && (isIdentChar(line.at(e)) || line.at(e) == '.'))
+        ++e;
+    QByteArray word = line.mid(s, e - s);
+    while (word.startsWith('.'))
+        word.remove(0, 1);
+    while (word.endsWith('.'))
+        word.chop(1);
+    w.text = latin(word);
+    return w;
+}
+
+bool mayNeedCheck(const QByteArray &line)
+{
+    return line.contains("es.") || line.contains('[') || line.startsWith("def");
+}
+
+QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
+                      const catalogue::Vocabulary &vocabulary)
+{
+    QList<Mark> marks;
+    if (!mayNeedCheck(line))
+        return marks;
+    const QList<bool> code = codeMask(line, open);
+    const QString text = latin(line);
+
+    // A module-level handler whose name is one slip away from an event's.
+    if (open == Open::Code && line.startsWith("def")) {
+        const Handler h = handlerOf(line);
+        if (!h.name.isEmpty() && h.params == 1 && handlerParams().contains(h.param) && !vocabulary.isEvent(h.name)) {
+            const QString near = catalogue::nearMiss(h.name, vocabulary.eventList());
+            if (!near.isEmpty())
+                marks << Mark{int(text.indexOf(h.name)), int(h.name.size()),
+                              QStringLiteral("Unbekanntes Event %1 – meinten Sie %2?").arg(h.name, near)};
+        }
+    }
+
+    // es. commands: only a name that no list knows and that lies one or two
+    // letters from one that it does.
+    static const QRegularExpression es(QStringLiteral("(?<![\\w.])es\\.([A-Za-z_]\\w*)(?:\\.([A-Za-z_]\\w*))?"));
+    for (auto it = es.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!code.at(int(m.capturedStart(0))))
+            continue;
+        const QString top = m.captured(1), member = m.captured(2);
+        if (vocabulary.isEsName(top)) {
+            const QStringList members = vocabulary.esMembersOf(top);
+            if (member.isEmpty() || members.isEmpty() || vocabulary.isEsName(top + QLatin1Char('.') + member))
+                continue;
+            const QString near = catalogue::nearMiss(member, members);
+            if (!near.isEmpty())
+                marks << Mark{int(m.capturedStart(0)), int(m.capturedEnd(2) - m.capturedStart(0)),
+                              QStringLiteral("Unbekannter Befehl es.%1.%2 – meinten Sie es.%1.%3?").arg(top, member, near)};
+            continue;
+        }
+        const QString near = catalogue::nearMiss(top, vocabulary.esTopNames());
+        if (!near.isEmpty())
+            marks << Mark{int(m.capturedStart(0)), int(m.capturedEnd(1) - m.capturedStart(0)),
+                          QStringLiteral("Unbekannter Befehl es.%1 – meinten Sie es.%2?").arg(top, near)};
+    }
+
+    // ev['key'] in a handler of a known event: a key one slip from one of
+    // its keys, or one that only other events have.
+    if (handler.params > 0 && vocabulary.isEvent(handler.name) && vocabulary.judgesKeysOf(handler.name)) {
+        const QRegularExpression access(QStringLiteral("(?<![\\w.])%1\\s*\\[\\s*(['\"])(\\w+)\\1\\s*\\]")
+                                            .arg(QRegularExpression::escape(handler.param)));
+        for (auto it = access.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString key = m.captured(2);
+            if (!code.at(int(m.capturedStart(0))) || vocabulary.eventHasKey(handler.name, key))
+                continue;
+            const int start = int(m.capturedStart(2)), length = int(key.size());
+            const QString near = catalogue::nearMiss(key, vocabulary.judgedKeys(handler.name));
+            if (!near.isEmpty()) {
+                marks << Mark{start, length,
+                              QStringLiteral("Unbekannte Event-Variable '%1' in %2 – meinten Sie '%3'?")
+                                  .arg(key, handler.name, near)};
+                continue;
+            }
+            const QStringList others = vocabulary.eventsWithKey(key);
+            if (!others.isEmpty())
+                marks << Mark{start, length,
+                              QStringLiteral("%1 hat keine Event-Variable '%2' – die gibt es nur bei %3")
+                                  .arg(handler.name, key, joined(others))};
+        }
+    }
+    return marks;
+}
+
+} // namespace scriptscan

@@ -1,0 +1,538 @@
+#include "app/Startup.h"
+#include "app/TForm1.h"
+#include "core/Application.h"
+#include "core/WindowRegistry.h"
+#include "editor/CallTips.h"
+#include "editor/CatalogueAssist.h"
+#include "editor/Completion.h"
+#include "editor/DocumentationKey.h"
+#include "editor/Marks.h"
+#include "editor/ScriptEditor.h"
+
+#include <QTest>
+
+namespace {
+
+// A shown editor with the catalogue's help attached, as the main window has it.
+struct Editor {
+    ScriptEditor editor;
+    Editor(int height = 600)
+    {
+        attachCatalogueAssist(&editor);
+        editor.resize(800, height);
+        editor.show();
+    }
+    Completion *completion() { return editor.findChild<Completion *>(); }
+    Marks *marks() { return editor.findChild<Marks *>(); }
+    void load(const QStringList &lines, int line = -1)
+    {
+        editor.setScriptLines(lines);
+        if (line < 0)
+            line = int(lines.size()) - 1;
+        const long pos = editor.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, long(line));
+        editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, pos);
+    }
+    void type(const QString &text) { QTest::keyClicks(&editor, text); }
+    QString line(int n) const { return editor.scriptLines().value(n); }
+};
+
+// The marked runs of a line, as text.
+QStringList markedOn(ScriptEditor &e, Marks *marks, int line)
+{
+    const long start = e.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
+    const long end = e.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, long(line));
+    QStringList runs;
+    long runStart = -1;
+    for (long p = start; p <= end; ++p) {
+        const bool on = p < end && marks->isMarked(p);
+        if (on && runStart < 0)
+            runStart = p;
+        if (!on && runStart >= 0) {
+            runs << e.textRange(runStart, p);
+            runStart = -1;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+class TestCatalogueAssist : public QObject
+{
+    Q_OBJECT
+private slots:
+    void completionAfterTriggers_data();
+    void completionAfterTriggers();
+    void enterTabEscapeAndFiltering();
+    void chosenKeyClosesItsBracket();
+    void showingTheListChangesNothing();
+    void callTips();
+    void documentationKey_data();
+    void documentationKey();
+    void marks_data();
+    void marks();
+    void marksFollowEdits();
+    void addonsAsAdminsWriteThemCarryNoMark_data();
+    void addonsAsAdminsWriteThemCarryNoMark();
+    void startUpAttachesTheHelpToTheMainEditor();
+};
+
+void TestCatalogueAssist::completionAfterTriggers_data()
+{
+    QTest::addColumn<QStringList>("script"); // the caret ends on the last line
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("first"); // first entries; empty: no list
+
+    const QStringList none;
+    QTest::newRow("es.") << QStringList{""} << "es."
+                         << QStringList{"addons.registerSayFilter", "botsetvalue", "centermsg"};
+    QTest::newRow("es. filtered") << QStringList{""} << "es.ms" << QStringList{"msg"};
+    QTest::newRow("es. real spelling") << QStringList{""} << "es.Force" << QStringList{"ForceServerCommand"};
+    QTest::newRow("es. menus first, then the other names") << QStringList{""} << "es.Add"
+                                                           << QStringList{"addons.registerSayFilter", "AddonInfo"};
+    QTest::newRow("es. nested") << QStringList{""} << "es.server." << QStringList{"server.cmd", "server.queuecmd", "server.insertcmd"};
+    QTest::newRow("playerlib.") << QStringList{"import playerlib", ""} << "playerlib."
+                                << QStringList{"getPlayer", "getPlayerList", "getUseridList"};
+    QTest::newRow("popuplib.") << QStringList{""} << "popuplib." << QStringList{"active", "close", "create"};
+    QTest::newRow("gamethread.") << QStringList{""} << "x = gamethread." << QStringList{"cancelDelayed", "delayed", "delayedname"};
+    QTest::newRow("cmdlib. (no menu entry)") << QStringList{""} << "cmdlib.reg"
+                                             << QStringList{"registerClientCommand", "registerSayCommand", "registerServerCommand"};
+    QTest::newRow("cfglib.") << QStringList{""} << "cfglib." << QStringList{"AddonCFG", "AddonINI"};
+    QTest::newRow("import") << QStringList{""} << "import " << QStringList{"base64", "cfglib", "cmdlib", "cPickle"};
+    QTest::newRow("import filtered") << QStringList{""} << "import pl" << QStringList{"playerlib"};
+    QTest::newRow("ev[' in player_death") << QStringList{"def player_death(ev):", ""} << "    x = ev['"
+                                          << QStringList{"userid", "attacker", "weapon", "headshot"};
+    QTest::newRow("ev[\" under another name") << QStringList{"def bomb_beginplant(event_var):", ""}
+                                              << "    event_var[\"" << QStringList{"userid", "site", "es_username"};
+    QTest::newRow("ev[' at module level: common keys") << QStringList{""} << "ev['" << QStringList{"userid", "es_steamid"};
+    QTest::newRow("def at column 1") << QStringList{""} << "def " << QStringList{"load():", "unload():", "bomb_abortdefuse(ev):"};
+    QTest::newRow("def filtered") << QStringList{""} << "def player_de" << QStringList{"player_death(ev):"};
+    // No list: unknown modules and prefixes, ordinary words, comments, strings.
+    QTest::newRow("unknown module") << QStringList{""} << "mylib." << none;
+    QTest::newRow("unknown prefix") << QStringList{""} << "es.zzz" << none;
+    QTest::newRow("module without known functions") << QStringList{""} << "msglib." << none;
+    QTest::newRow("object") << QStringList{""} << "player." << none;
+    QTest::newRow("ordinary word") << QStringList{""} << "userid = 5 " << none;
+    QTest::newRow("comment") << QStringList{""} << "# es." << none;
+    QTest::newRow("string") << QStringList{""} << "x = 'es." << none;
+    QTest::newRow("indented def") << QStringList{"class A:", ""} << "    def " << none;
+    QTest::newRow("other dict") << QStringList{"def player_death(ev):", ""} << "    data['" << none;
+}
+
+void TestCatalogueAssist::completionAfterTriggers()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, first);
+    Editor e;
+    e.load(script);
+    e.type(typed);
+    QCOMPARE(e.completion()->isShowing(), !first.isEmpty());
+    QCOMPARE(e.completion()->entriesAtCaret().mid(0, first.size()), first);
+}
+
+void TestCatalogueAssist::enterTabEscapeAndFiltering()
+{
+    Editor e;
+    // Enter right after the list opened is a new line, as without the list.
+    e.load({"def load():", ""});
+    e.type("    es.");
+    QVERIFY(e.completion()->isShowing());
+    QTest::keyClick(&e.editor, Qt::Key_Return);
+    QVERIFY(!e.completion()->isShowing());
+    QCOMPARE(e.editor.scriptLines(), (QStringList{"def load():", "    es.", "    "}));
+
+    // Typing narrows; Tab takes the entry.
+    e.load({""});
+    e.type("es.getpl");
+    QCOMPARE(e.completion()->entriesAtCaret().first(), QStringLiteral("getplayercount"));
+    e.type("ayerna");
+    QCOMPARE(e.completion()->entriesAtCaret(), QStringList{"getplayername"});
+    QTest::keyClick(&e.editor, Qt::Key_Tab);
+    QCOMPARE(e.line(0), QStringLiteral("es.getplayername"));
+
+    // After the arrow keys Enter takes the chosen entry.
+    e.load({""});
+    e.type("gamethread.del");
+    QTest::keyClick(&e.editor, Qt::Key_Down);
+    QTest::keyClick(&e.editor, Qt::Key_Return);
+    QCOMPARE(e.editor.scriptLines(), QStringList{"gamethread.delayedname"});
+
+    // Escape closes the list and leaves the text.
+    e.load({""});
+    e.type("es.");
+    QTest::keyClick(&e.editor, Qt::Key_Escape);
+    QVERIFY(!e.completion()->isShowing());
+    QCOMPARE(e.editor.scriptLines(), QStringList{"es."});
+
+    // Typing past the name closes it.
+    e.type("msg(");
+    QVERIFY(!e.completion()->isShowing());
+
+    // def completes to the handler's first line.
+    e.load({""});
+    e.type("def player_dea");
+    QTest::keyClick(&e.editor, Qt::Key_Tab);
+    QCOMPARE(e.line(0), QStringLiteral("def player_death(ev):"));
+}
+
+void TestCatalogueAssist::chosenKeyClosesItsBracket()
+{
+    Editor e;
+    e.load({"def player_hurt(ev):", ""});
+    e.type("    d = ev['dmg_h");
+    QTest::keyClick(&e.editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.line(1), QStringLiteral("    d = ev['dmg_health']"));
+}
+
+void TestCatalogueAssist::showingTheListChangesNothing()
+{
+    Editor e;
+    e.load({"def player_death(ev):", "    es."});
+    QVERIFY(!e.editor.isScriptModified());
+    QVERIFY(!e.editor.isUndoAvailable());
+    e.completion()->showAtCaret();
+    QVERIFY(e.completion()->isShowing());
+    e.marks()->refresh();
+    QTest::keyClick(&e.editor, Qt::Key_Escape);
+    QCOMPARE(e.editor.scriptLines(), (QStringList{"def player_death(ev):", "    es."}));
+    QVERIFY(!e.editor.isScriptModified());
+    QVERIFY(!e.editor.isUndoAvailable());
+}
+
+void TestCatalogueAssist::callTips()
+{
+    Editor e;
+    e.load({""});
+    e.type("es.msg(");
+    QVERIFY(e.editor.isCallTipActive());
+    const QString tip = CallTips::tipFor(QStringLiteral("es.msg"));
+    QCOMPARE(tip.section(QLatin1Char('\n'), 0, 0), QStringLiteral("es.msg([color,] text)"));
+    QVERIFY(!tip.section(QLatin1Char('\n'), 1).isEmpty()); // the page's first line of explanation
+    e.type("'Hallo')");
+    QVERIFY(!e.editor.isCallTipActive());
+
+    // Names the menus lack have their own line; the page's spelling wins.
+    QCOMPARE(CallTips::tipFor(QStringLiteral("cfglib.AddonCFG")).section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("cfglib.AddonCFG(path, indention=3)"));
+    QCOMPARE(CallTips::tipFor(QStringLiteral("es.ForceServerCommand")).section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("es.ForceServerCommand(command)"));
+    e.load({""});
+    e.type("myfunction(");
+    QVERIFY(!e.editor.isCallTipActive());
+    e.type("'es.msg(");
+    QVERIFY(!e.editor.isCallTipActive());
+}
+
+void TestCatalogueAssist::documentationKey_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("at"); // the caret goes before this text
+    QTest::addColumn<int>("page");   // 0: nothing opens
+    QTest::addColumn<bool>("modal");
+
+    QTest::newRow("command") << QStringList{"es.msg('Hallo')"} << 0 << "sg(" << 229 << true;
+    QTest::newRow("caret on the module part") << QStringList{"es.tell(1, 'x')"} << 0 << "s.tell" << 514 << false;
+    QTest::newRow("library function") << QStringList{"gamethread.delayed(1, f)"} << 0 << "delayed" << 304 << false;
+    QTest::newRow("real spelling") << QStringList{"es.ForceServerCommand('x')"} << 0 << "Server" << 139 << true;
+    QTest::newRow("module") << QStringList{"import playerlib"} << 0 << "player" << 42 << true;
+    QTest::newRow("event") << QStringList{"def player_death(ev):"} << 0 << "death" << 115 << true;
+    QTest::newRow("event variable") << QStringList{"def player_hurt(ev):", "    x = ev['attacker']"} << 1 << "tacker" << 118 << true;
+    QTest::newRow("load") << QStringList{"def load():"} << 0 << "oad" << 60 << true;
+    QTest::newRow("unknown word") << QStringList{"myvalue = 5"} << 0 << "value" << 0 << false;
+    QTest::newRow("misspelt command") << QStringList{"es.msgg('x')"} << 0 << "sgg" << 0 << false;
+    QTest::newRow("key the event lacks") << QStringList{"def player_spawn(ev):", "    ev['attacker']"} << 1 << "tacker" << 0 << false;
+}
+
+void TestCatalogueAssist::documentationKey()
+{
+    QFETCH(QStringList, script);
+    QFETCH(int, line);
+    QFETCH(QString, at);
+    QFETCH(int, page);
+    QFETCH(bool, modal);
+    ScriptEditor editor;
+    QList<std::pair<int, bool>> opened;
+    new DocumentationKey(&editor, [&](int p, bool m) { opened << std::pair{p, m}; });
+    editor.setScriptLines(script);
+    const long lineStart = editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
+    editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, lineStart + long(script.at(line).indexOf(at)));
+    QTest::keyClick(&editor, Qt::Key_F1);
+    if (page)
+        QCOMPARE(opened, (QList<std::pair<int, bool>>{{page, modal}}));
+    else
+        QVERIFY(opened.isEmpty());
+    QVERIFY(!editor.isScriptModified());
+}
+
+void TestCatalogueAssist::marks_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("tooltip");
+
+    const QStringList none;
+    QTest::newRow("misspelt command") << QStringList{"def load():", "    es.msgg('Hallo')"} << 1 << QStringList{"es.msgg"}
+                                      << "Unbekannter Befehl es.msgg – meinten Sie es.msg?";
+    QTest::newRow("wrong case") << QStringList{"es.ForceserverCommand('x')"} << 0 << QStringList{"es.ForceserverCommand"}
+                                << "Unbekannter Befehl es.ForceserverCommand – meinten Sie es.ForceServerCommand?";
+    QTest::newRow("nested command") << QStringList{"es.server.queuecmdd('x')"} << 0 << QStringList{"es.server.queuecmdd"}
+                                    << "Unbekannter Befehl es.server.queuecmdd – meinten Sie es.server.queuecmd?";
+    QTest::newRow("near-miss key") << QStringList{"def player_death(ev):", "    es.msg(ev['useird'])"} << 1
+                                   << QStringList{"useird"}
+                                   << "Unbekannte Event-Variable 'useird' in player_death – meinten Sie 'userid'?";
+    QTest::newRow("key of other events only") << QStringList{"def player_spawn(ev):", "    a = ev['attacker']"} << 1
+                                              << QStringList{"attacker"}
+                                              << "player_spawn hat keine Event-Variable 'attacker' – die gibt es nur bei player_death, player_hurt, vip_killed";
+    QTest::newRow("key, parameter named event_var") << QStringList{"def player_hurt(event_var):", "    d = int(event_var[\"dmg_healht\"])"}
+                                                    << 1 << QStringList{"dmg_healht"}
+                                                    << "Unbekannte Event-Variable 'dmg_healht' in player_hurt – meinten Sie 'dmg_health'?";
+    QTest::newRow("near-miss event") << QStringList{"def player_deaht(ev):", "    pass"} << 0 << QStringList{"player_deaht"}
+                                     << "Unbekanntes Event player_deaht – meinten Sie player_death?";
+    QTest::newRow("two marks on a line") << QStringList{"def player_death(ev):", "    es.tel(ev['atacker'], 'x')"} << 1
+                                         << QStringList{"es.tel", "atacker"} << "Unbekannter Befehl es.tel – meinten Sie es.tell?";
+
+    // What the catalogue cannot judge stays unmarked.
+    QTest::newRow("names beyond the menus") << QStringList{"es.AddonInfo()", "es.getUseridList()", "es.server.insertcmd('x')"} << 2 << none << "";
+    QTest::newRow("object call") << QStringList{"es.ServerVar('x').set(1)"} << 0 << none << "";
+    QTest::newRow("unknown but far from any") << QStringList{"es.mySpecialHelper()"} << 0 << none << "";
+    QTest::newRow("comment") << QStringList{"x = 1 # es.msgg"} << 0 << none << "";
+    QTest::newRow("string") << QStringList{"es.server.queuecmd('es.msgg x')"} << 0 << none << "";
+    QTest::newRow("docstring lines") << QStringList{"\"\"\"Hilfe:", "es.msgg('x')", "\"\"\""} << 1 << none << "";
+    QTest::newRow("other objects") << QStringList{"mes.msgg()", "self.es.msgg()"} << 1 << none << "";
+    QTest::newRow("helper named like an event") << QStringList{"def player_slay(userid):"} << 0 << none << "";
+    QTest::newRow("user function") << QStringList{"def my_helper(ev):", "    ev['useird']"} << 1 << none << "";
+    QTest::newRow("keys EventScripts adds") << QStringList{"def player_death(ev):", "    ev['es_attackerindex'], ev['es_event'], ev['dominated']"}
+                                            << 1 << none << "";
+    QTest::newRow("event with unknown keys") << QStringList{"def player_info(ev):", "    ev['useird']"} << 1 << none << "";
+    QTest::newRow("key nobody knows") << QStringList{"def player_say(ev):", "    ev['my_own_key']"} << 1 << none << "";
+    QTest::newRow("other dictionary") << QStringList{"def player_death(ev):", "    d['useird']"} << 1 << none << "";
+    QTest::newRow("module level ev") << QStringList{"x = ev['useird']"} << 0 << none << "";
+}
+
+void TestCatalogueAssist::marks()
+{
+    QFETCH(QStringList, script);
+    QFETCH(int, line);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, tooltip);
+    Editor e;
+    e.load(script, 0);
+    e.marks()->refresh();
+    QCOMPARE(markedOn(e.editor, e.marks(), line), marked);
+    if (!marked.isEmpty()) {
+        const long lineStart = e.editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
+        QCOMPARE(e.marks()->tooltipAt(lineStart + long(script.at(line).toUtf8().indexOf(marked.first().toUtf8()))), tooltip);
+    }
+}
+
+void TestCatalogueAssist::marksFollowEdits()
+{
+    Editor e;
+    e.load({"def player_death(ev):", "    es.msg(ev['userid'])"});
+    QCoreApplication::processEvents();
+    QVERIFY(markedOn(e.editor, e.marks(), 1).isEmpty());
+    // Renaming the handler re-judges the body: round_start has no userid.
+    e.editor.setSelection(0, 4, 0, 16);
+    e.type("round_start");
+    QCOMPARE(e.line(0), QStringLiteral("def round_start(ev):"));
+    QCoreApplication::processEvents();
+    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"userid"});
+    e.load({"def player_spawn(ev):", "    x = ev['userid']"});
+    const long end = e.editor.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, 1L);
+    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, end - 8);
+    e.type("atta");
+    QTest::keyClick(&e.editor, Qt::Key_Delete);
+    QTest::keyClick(&e.editor, Qt::Key_Delete);
+    QTest::keyClick(&e.editor, Qt::Key_Delete);
+    QTest::keyClick(&e.editor, Qt::Key_Delete);
+    QTest::keyClick(&e.editor, Qt::Key_Delete);
+    QTest::keyClick(&e.editor, Qt::Key_Delete);
+    e.type("cker");
+    QCOMPARE(e.line(1), QStringLiteral("    x = ev['attacker']"));
+    QCoreApplication::processEvents();
+    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"attacker"});
+}
+
+void TestCatalogueAssist::addonsAsAdminsWriteThemCarryNoMark_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::newRow("welcome and kill messages") << QStringList{
+        "import es",
+        "import playerlib",
+        "import popuplib",
+        "import gamethread",
+        "",
+        "info = es.AddonInfo()",
+        "info.name = 'Willkommen'",
+        "info.version = '1.2'",
+        "info.author = 'ferlo'",
+        "",
+        "kills = {}",
+        "welcome_delay = es.ServerVar('welcome_delay', 5, 'Sekunden bis zur Begruessung')",
+        "",
+        "def load():",
+        "    es.msg('#green', 'Willkommen geladen')",
+        "    menu = popuplib.create('welcome_menu')",
+        "    menu.addline('Willkommen auf dem Server!')",
+        "    menu.addline('->1. Regeln')",
+        "    menu.addline('0. Schliessen')",
+        "    menu.menuselect = welcome_select",
+        "",
+        "def unload():",
+        "    popuplib.delete('welcome_menu')",
+        "",
+        "def welcome_select(userid, choice, popupid):",
+        "    if choice == 1:",
+        "        es.tell(userid, '#multi', '#greenRegeln: #defaultkein Cheaten')",
+        "",
+        "def player_activate(ev):",
+        "    userid = ev['userid']",
+        "    gamethread.delayed(float(welcome_delay), popuplib.send, ('welcome_menu', userid))",
+        "    es.tell(userid, 'Hallo %s' % ev['es_username'])",
+        "",
+        "def player_death(ev):",
+        "    attacker = ev['attacker']",
+        "    if attacker != '0' and attacker != ev['userid']:",
+        "        kills[attacker] = kills.get(attacker, 0) + 1",
+        "        if ev['headshot'] == '1':",
+        "            es.centertell(attacker, 'Headshot! %s' % ev['es_attackername'])",
+        "        if kills[attacker] == 5:",
+        "            es.msg('#lightgreen', '%s hat 5 Kills in Folge' % ev['es_attackername'])",
+        "    kills[ev['userid']] = 0",
+        "",
+        "def round_start(ev):",
+        "    for userid in playerlib.getUseridList('#alive'):",
+        "        player = playerlib.getPlayer(userid)",
+        "        player.setHealth(100)",
+        "    es.centermsg('Runde %s' % ev['objective'])",
+    };
+    QTest::newRow("admin commands and delayed work") << QStringList{
+        "import es, cmdlib, repeat, usermsg, playerlib",
+        "from random import choice",
+        "",
+        "\"\"\"Admin Befehle: !slay und !beacon.",
+        "Beispiel: es.msgg steht hier nur in der Hilfe.\"\"\"",
+        "",
+        "def load():",
+        "    cmdlib.registerSayCommand('!slay', slay_cmd, 'Spieler toeten')",
+        "    cmdlib.registerServerCommand('beacon_all', beacon_all, 'Alle markieren')",
+        "    es.addons.registerSayFilter(say_filter)",
+        "    es.server.queuecmd('mp_friendlyfire 0')",
+        "",
+        "def unload():",
+        "    cmdlib.unregisterSayCommand('!slay')",
+        "    cmdlib.unregisterServerCommand('beacon_all')",
+        "    es.addons.unregisterSayFilter(say_filter)",
+        "",
+        "def say_filter(userid, text, teamonly):",
+        "    if text.strip('\"').startswith('!admin'):",
+        "        return (0, text, teamonly)",
+        "    return (userid, text, teamonly)",
+        "",
+        "def slay_cmd(userid, args):",
+        "    target = es.getuserid(str(args))",
+        "    if target:",
+        "        playerlib.getPlayer(target).kill()",
+        "        usermsg.hudhint(userid, 'erledigt')",
+        "",
+        "def beacon_all(args):",
+        "    r = repeat.create('beacon', beacon_tick)",
+        "    r.start(1, 10)",
+        "",
+        "def beacon_tick():",
+        "    for p in playerlib.getPlayerList('#ct,#alive'):",
+        "        es.emitsound('player', p.userid, 'buttons/blip1.wav', 1.0, 0.5)",
+        "",
+        "def player_say(ev):",
+        "    if ev['text'] == '!hp':",
+        "        es.tell(ev['userid'], 'Leben: %s' % ev['es_userhealth'])",
+        "",
+        "def player_hurt(event_var):",
+        "    if int(event_var['dmg_health']) > 50:",
+        "        es.tell(event_var['attacker'], 'Schaden: %s' % event_var['dmg_health'])",
+        "    weapon = event_var['weapon']",
+        "",
+        "def es_client_command(ev):",
+        "    if ev['command'] == 'menuselect':",
+        "        es.dbgmsg(1, ev['commandstring'])",
+    };
+    QTest::newRow("bomb and team events") << QStringList{
+        "import es",
+        "import vecmath",
+        "import weaponlib",
+        "",
+        "planted = {}",
+        "",
+        "def bomb_planted(ev):",
+        "    planted['site'] = ev['site']",
+        "    es.msg('#green', 'Bombe gelegt von %s' % ev['es_username'])",
+        "",
+        "def bomb_defused(ev):",
+        "    es.msg('Entschaerft von %s an %s' % (ev['es_username'], ev['site']))",
+        "",
+        "def player_team(ev):",
+        "    if ev['disconnect'] != '1' and ev['team'] == '3':",
+        "        es.tell(ev['userid'], 'Willkommen im CT Team, %s' % ev['name'])",
+        "",
+        "def player_spawn(ev):",
+        "    userid = ev['userid']",
+        "    if es.getplayerteam(userid) > 1:",
+        "        for index in weaponlib.getIndexList('#grenade'):",
+        "            pass",
+        "        x, y, z = es.getplayerlocation(userid)",
+        "        d = vecmath.distance((x, y, z), (0, 0, 0))",
+        "",
+        "def weapon_fire(ev):",
+        "    if ev['weapon'] == 'awp':",
+        "        es.setplayerprop(ev['userid'], 'CBasePlayer.m_iHealth', 100)",
+        "",
+        "def es_map_start(ev):",
+        "    es.set('letzte_map', ev['mapname'])",
+        "    es.keygroupcreate('stats')",
+    };
+}
+
+void TestCatalogueAssist::addonsAsAdminsWriteThemCarryNoMark()
+{
+    QFETCH(QStringList, script);
+    Editor e(2400); // tall enough to show every line
+    e.load(script, 0);
+    e.marks()->refresh();
+    for (int line = 0; line < script.size(); ++line)
+        QVERIFY2(markedOn(e.editor, e.marks(), line).isEmpty(), qPrintable(script.at(line)));
+}
+
+void TestCatalogueAssist::startUpAttachesTheHelpToTheMainEditor()
+{
+    Program program;
+    program.start();
+    ScriptEditor *editor = program.mainWindow()->SynEdit1;
+    editor->setFocus();
+    QTest::keyClicks(editor, "import gamethread");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "gamethread.");
+    auto *completion = editor->findChild<Completion *>();
+    QVERIFY(completion && completion->isShowing());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClicks(editor, "delayed(");
+    QVERIFY(editor->isCallTipActive());
+    // F1 opens the page as its "Beschreibung" item does: non-modal here.
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_F1);
+    QWidget *page = program.registry().window(304);
+    QVERIFY(page && page->isVisible());
+    page->hide();
+}
+
+int main(int argc, char **argv)
+{
+    VeltranoApplication app(argc, argv);
+    TestCatalogueAssist test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_catalogueassist.moc"
