@@ -156,6 +156,13 @@ bool handle(ScriptEditor *editor, QKeyEvent *event)
     if (editor->isReadOnly())
         return false;
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Alt+letter belongs to the menus (mnemonics) and never types into the
+    // script. AltGr characters come without Alt on X11 (and as Ctrl+Alt
+    // elsewhere), so they still type.
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !event->text().isEmpty()) {
+        event->ignore();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Tab:
         return mods == Qt::NoModifier && smartTab(editor);

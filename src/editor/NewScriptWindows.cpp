@@ -3,6 +3,7 @@
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
 #include "core/WindowShow.h"
+#include "editor/EditorWindows.h"
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
 #include "editor/ScriptFiles.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int kAuthorQuestion = 270;
-constexpr int kAuthorKind = 530;
+constexpr int kAuthorQuestion = editorwindows::AuthorQuestion;
+constexpr int kAuthorKind = editorwindows::AuthorKind;
 
 // A label over a row of two buttons, the layout all three windows share.
 void buildQuestion(QDialog *window, const QString &caption, const QString &question, QLabel *&label,

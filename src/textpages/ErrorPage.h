@@ -36,7 +36,7 @@ public:
     QPlainTextEdit *textView() { return ensureBuilt(), m_text; }
 
     // Makes the contents if that has not happened yet.
-    Q_INVOKABLE void ensureBuilt();
+    void ensureBuilt();
     void setVisible(bool visible) override;
 
 private:

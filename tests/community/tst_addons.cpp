@@ -62,7 +62,7 @@ void TestAddons::initTestCase()
     registerCommunityWindows(m_registry);
     m_registry.createAll();
     m_menu.addAction(QStringLiteral("Readme"));
-    fillAddonsMenu(&m_menu, &m_http);
+    fillAddonsMenu(m_menu.addMenu(addons::makerName()), &m_http);
     auto *downloads = m_http.findChild<AddonDownloads *>();
     QVERIFY(downloads);
     downloads->ArchiveURL = m_server.url(QStringLiteral("/addons/"));
