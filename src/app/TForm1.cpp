@@ -5,6 +5,7 @@
 #include "core/MenuCommand.h"
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
+#include "core/WindowShow.h"
 #include "editor/ScriptEditor.h"
 #include "search/CommandSearchPanel.h"
 
@@ -420,7 +421,7 @@ void TForm1::hideToTray()
         const bool ownWindow = type == Qt::Window || type == Qt::Dialog;
         if (w != this && ownWindow && w->isVisible() && !w->inherits("QSystemTrayIconSys")) {
             m_hiddenWithMain << w;
-            w->hide();
+            windowshow::hideForTray(w);
         }
     }
     hide();
@@ -436,6 +437,6 @@ void TForm1::restoreFromTray()
     raise();
     activateWindow();
     for (QWidget *w : std::as_const(m_hiddenWithMain))
-        w->show();
+        windowshow::showFromTray(w);
     m_hiddenWithMain.clear();
 }
