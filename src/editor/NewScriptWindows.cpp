@@ -85,15 +85,9 @@ void TForm269::Button2Click()
 {
     // This dialog replaces an existing file without asking, unlike the main
     // window's "Speichern unter...".
-    const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"), m_lastSaveName,
-                                                   {QStringLiteral("Python (*.py)")}, QStringLiteral("py"),
-                                                   false);
-    if (chosen.isEmpty())
+    // A failure throws and leaves text and window as they are.
+    if (m_files.saveThroughDialog({QStringLiteral("Python (*.py)"), false, &m_lastSaveName}).isEmpty())
         return;
-    ScriptFiles::adoptDialogFolder(chosen);
-    m_lastSaveName = chosen;
-    m_files.editor()->trimEditedLines();
-    m_files.write(scriptformat::withScriptExtension(chosen)); // a failure leaves text and window as they are
     clearAndGoOn();
 }
 
