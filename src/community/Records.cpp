@@ -161,10 +161,10 @@ AddonPageData installationPage(const QString &name, const QString &folder, const
             steps << QStringLiteral("%1. %2").arg(number++).arg(step);
     }
     steps << QStringLiteral("%1. Trage in cstrike/cfg/autoexec.cfg die Zeile \"es_load %2\" ein,")
-                 .arg(number++)
+                 .arg(number)
                  .arg(folder)
           << QStringLiteral("   damit das Addon bei jedem Serverstart geladen wird.")
-          << QStringLiteral("%1. Starte den Server neu oder gib den Befehl unten einmal in der").arg(number)
+          << QStringLiteral("%1. Starte den Server neu oder gib den Befehl unten einmal in der").arg(number + 1)
           << QStringLiteral("   Server-Konsole ein (über RCON: rcon es_load %1).").arg(folder);
     page.text = steps.join(QLatin1Char('\n'));
     page.loadCommand = QStringLiteral("es_load ") + folder;

@@ -136,7 +136,8 @@ void TestTray::modalPageKeepsItsQuestionWhileHidden()
             // Back to the page's own loop first: hiding must not have ended it.
             QTimer::singleShot(0, [&] {
                 QTest::mouseClick(trayIconWidget(), Qt::LeftButton);
-                QTest::qWaitFor([&] { return contact->isVisible(); });
+                if (!QTest::qWaitFor([&] { return contact->isVisible(); }))
+                    log << "not restored";
                 log << QStringLiteral("restored %1 %2")
                            .arg(QApplication::activeModalWidget() == contact ? "modal" : "not modal",
                                 contact->Edit3->text());
