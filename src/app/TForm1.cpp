@@ -412,6 +412,10 @@ void TForm1::hideToTray()
 {
     if (m_inTray)
         return;
+    // A message box or file dialog waits in its own exec(), which hiding
+    // would end, and its question with it: minimise normally instead.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && !windowshow::waitsThroughTray(modal))
+        return;
     m_inTray = true;
     m_hiddenWithMain.clear();
     for (QWidget *w : QApplication::topLevelWidgets()) {

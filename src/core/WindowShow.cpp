@@ -23,6 +23,7 @@ void showModeless(QWidget *window)
 namespace {
 
 const char *const kInTray = "veltrano-in-tray";
+const char *const kModalOpening = "veltrano-modal-opening";
 
 // Ends a local event loop as soon as the watched window is hidden, unless
 // it is hidden only for the tray.
@@ -60,20 +61,28 @@ void showModal(QWidget *window)
     QPointer<QWidget> guard(window);
     const auto previous = window->windowModality();
     window->setWindowModality(Qt::ApplicationModal);
+    window->setProperty(kModalOpening, true);
     QEventLoop loop;
     HideWatcher watcher(window, &loop);
     window->show();
     window->raise();
     window->activateWindow();
     loop.exec(QEventLoop::DialogExec);
-    if (guard)
+    if (guard) {
         guard->setWindowModality(previous);
+        guard->setProperty(kModalOpening, QVariant());
+    }
 }
 
 void hideForTray(QWidget *window)
 {
     window->setProperty(kInTray, true);
     window->hide();
+}
+
+bool waitsThroughTray(const QWidget *window)
+{
+    return window->property(kModalOpening).toBool();
 }
 
 void showFromTray(QWidget *window)

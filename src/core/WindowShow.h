@@ -19,5 +19,8 @@ void showModal(QWidget *window);
 // question and its contents.
 void hideForTray(QWidget *window);
 void showFromTray(QWidget *window);
+// Whether `window` is a modal opening made by showModal, which waits through
+// hideForTray; a box run by its own exec() would end instead.
+bool waitsThroughTray(const QWidget *window);
 
 } // namespace windowshow

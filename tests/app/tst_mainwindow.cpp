@@ -489,7 +489,6 @@ void TestMainWindow::printUsesTheChosenPrinter()
     s.form->contextItem("Drucken")->trigger();
     QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY(toFile.texts(QStringLiteral("error")).isEmpty());
-    Prompts::install(&s.prompts);
 }
 
 // Keys that reach the main window: Ctrl+S finds and never saves, Ctrl+F

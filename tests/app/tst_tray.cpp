@@ -9,6 +9,7 @@
 #include "editor/ScriptEditor.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -57,6 +58,7 @@ private slots:
     void minimiseHidesEverythingAndOneClickRestores();
     void trayMenuOpensOnTheSecondaryButton();
     void modalPageKeepsItsQuestionWhileHidden();
+    void boxRunByItsOwnLoopKeepsTheProgramOnScreen();
 
 private:
     QProcess m_trayer;
@@ -150,6 +152,27 @@ void TestTray::modalPageKeepsItsQuestionWhileHidden()
     log << "returned";
     QTRY_VERIFY(log.contains("closed"));
     QCOMPARE(log, (QStringList{"hidden gone", "restored modal Frage", "closed", "returned"}));
+}
+
+// Message boxes and file dialogs wait in exec(), which a hide would end:
+// while one is up, minimising is an ordinary minimise.
+void TestTray::boxRunByItsOwnLoopKeepsTheProgramOnScreen()
+{
+    Started s;
+    QTRY_VERIFY(trayIconWidget());
+    QDialog box(s.form); // stands in for a box the prompts run
+    bool inTray = true, boxShown = false;
+    QTimer::singleShot(0, &box, [&] {
+        minimise(s.form);
+        QTest::qWait(0); // the tray move would run now
+        QCoreApplication::processEvents();
+        inTray = s.form->isInTray();
+        boxShown = box.isVisible();
+        box.accept();
+    });
+    QCOMPARE(box.exec(), int(QDialog::Accepted));
+    QVERIFY(!inTray);
+    QVERIFY(boxShown);
 }
 
 int main(int argc, char **argv)
