@@ -59,7 +59,7 @@ void key(ScriptEditor &e, int code, const QString &text)
 void type(ScriptEditor &e, const QString &text)
 {
     for (const QChar c : text)
-        key(e, c == QLatin1Char('\r') ? Qt::Key_Return : c.toUpper().unicode(), c == QLatin1Char('\r') ? QString() : QString(c));
+        key(e, c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode()), c == QLatin1Char('\r') ? QString() : QString(c));
 }
 
 double median(std::vector<double> v)

@@ -47,33 +47,33 @@ bool fillStandInCatalogue(TForm1 &form)
         if (top->menu())
             menucommand::complete(top->menu());
     }
-    if (!form.menus.imports->isEmpty() || !form.menus.befehle->isEmpty())
+    if (!form.menu({"Imports"})->isEmpty() || !form.menu({"Befehle"})->isEmpty())
         return false;
     for (int i = 0; i < 37; ++i)
-        addEntry(form.menus.imports, QStringLiteral("import modul%1").arg(i), "Import adden", true);
+        addEntry(form.menu({"Imports"}), QStringLiteral("import modul%1").arg(i), "Import adden", true);
 
     for (int c = 0, e = 0; c < 12; ++c) {
-        QMenu *cat = form.menus.events->addMenu(QStringLiteral("Gruppe %1 Events").arg(c));
+        QMenu *cat = form.menu({"Events"})->addMenu(QStringLiteral("Gruppe %1 Events").arg(c));
         for (; e < (c + 1) * 71 / 12; ++e)
             addEntry(cat, QStringLiteral("event_%1").arg(e), "Event adden", true);
     }
-    menucommand::add(form.menus.events, QStringLiteral("Anmerkung"), [] {});
+    menucommand::add(form.menu({"Events"}), QStringLiteral("Anmerkung"), [] {});
 
     for (int c = 0, ev = 0, v = 0; c < 11; ++c) {
-        QMenu *cat = form.menus.eventVariablen->addMenu(QStringLiteral("Gruppe %1 Events").arg(c));
+        QMenu *cat = form.menu({"Event Variablen"})->addMenu(QStringLiteral("Gruppe %1 Events").arg(c));
         for (; ev < (c + 1) * 69 / 11; ++ev) {
             QMenu *event = cat->addMenu(QStringLiteral("event_%1").arg(ev));
             for (; v < (ev + 1) * 460 / 69; ++v)
                 addEntry(event, QStringLiteral("variable_%1").arg(v), "Variable adden", false);
         }
     }
-    form.menus.eventVariablen->addAction(QStringLiteral("KEINE VARIABLEN!!!"));
+    form.menu({"Event Variablen"})->addAction(QStringLiteral("KEINE VARIABLEN!!!"));
 
     // Four command categories and "Module" with 15 sub-categories.
     QList<QMenu *> targets;
     for (int c = 0; c < 4; ++c)
-        targets << form.menus.befehle->addMenu(QStringLiteral("ESP Befehle Teil %1").arg(c + 1));
-    QMenu *module = form.menus.befehle->addMenu(QStringLiteral("Module"));
+        targets << form.menu({"Befehle"})->addMenu(QStringLiteral("ESP Befehle Teil %1").arg(c + 1));
+    QMenu *module = form.menu({"Befehle"})->addMenu(QStringLiteral("Module"));
     for (int m = 0; m < 15; ++m)
         targets << module->addMenu(QStringLiteral("Modul %1").arg(m));
     for (int e = 0; e < 382; ++e)

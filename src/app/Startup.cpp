@@ -7,10 +7,9 @@
 #include "core/Application.h"
 #include "core/Failure.h"
 #include "core/HttpClient.h"
-#include "core/MenuCommand.h"
+#include "core/MainEntries.h"
 #include "core/Prompts.h"
 #include "editor/CatalogueAssist.h"
-#include "editor/DesktopSearch.h"
 #include "editor/EditorWindows.h"
 #include "editor/FindDialog.h"
 #include "editor/InsertSnippet.h"
@@ -53,6 +52,22 @@ catalogue::Inserter Program::snippetInserter() const
     return [editor](const QString &snippet) { InsertSnippet(editor, snippet); };
 }
 
+MainEntries Program::mainWindowEntries()
+{
+    using namespace mainentry;
+    TForm1 *form = m_main.get();
+    MainEntries list;
+    MainEntry beenden = runs({"Datei", "Beenden"}, 110, [form] { form->close(); });
+    beenden.menuBar->separatorBefore = true;
+    beenden.tray = EntryPlace{{"Beenden"}, 7};
+    list << beenden;
+    MainEntry print;
+    print.context = EntryPlace{{"Drucken"}, 8};
+    print.handler = [form] { form->print(); };
+    list << print;
+    return list;
+}
+
 void Program::wireMainWindow()
 {
     TForm1 *form = m_main.get();
@@ -60,28 +75,25 @@ void Program::wireMainWindow()
     auto *find = new FindController(form->SynEdit1, form); // one find dialog for the whole run
     attachCatalogueAssist(form->SynEdit1);
     form->setCloseQuery([files] { return files->closeQuery(); });
-    form->setSaveAsCommand([files] { files->saveAs(); });
-    form->setFindCommand([find] { find->show(); });
-    menucommand::bind(form->menus.neu, [] { openWindow(269, false); });
-    menucommand::bind(form->menus.oeffnen, [files] { files->open(); });
-    menucommand::bind(form->menus.windowsSuche, [] { DesktopSearch().run(); });
-
-    // The catalogue menus, built once from the catalogue read at start-up.
-    catalogue::populateMenus(catalogue::Catalogue::shipped(), form->menus.imports, form->menus.events,
-                             form->menus.eventVariablen, form->menus.befehle, snippetInserter());
+    QObject::connect(form, &TForm1::findRequested, find, &FindController::show);
 
     // The main window's update component; its URLs come from the service host.
     auto *update = new TUpdate(form);
     update->setObjectName(QStringLiteral("Update"));
-    bindUpdateMenu(update, form->menus.aufNeueVersionPruefen, form->menus.updateHerunterladen, form);
-
-    fillRadioMenu(form->menus.onlineRadio);
-    fillContributorsMenu(form->menus.mitwirkende);
     // The main window's HTTP client of the addon downloads.
     auto *http = new HttpClient(form);
     http->setObjectName(QStringLiteral("IdHTTP1"));
-    fillAddonsMenu(form->menus.addons, http);
-    bindBoardMenu(form->menus.scriptVeroeffentlichen, form->menus.downloadsAnschauen);
+
+    MainEntries entries = mainWindowEntries();
+    entries << editorEntries(*files, *find)
+            << catalogue::menuEntries(catalogue::Catalogue::shipped(), snippetInserter())
+            << textPageEntries() << communityEntries(http) << extrasEntries() << updateEntries(update, form);
+    // An item that opens a window nobody registered would do nothing.
+    for (const MainEntry &entry : std::as_const(entries)) {
+        if (entry.window && !m_registry.window(entry.window))
+            throw Failure(QStringLiteral("Ein Menüeintrag öffnet das Fenster %1, das es nicht gibt").arg(entry.window));
+    }
+    form->buildMenus(entries);
 }
 
 void Program::start()

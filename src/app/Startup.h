@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "core/MainEntries.h"
 #include "core/WindowRegistry.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
 private:
     void registerWindows();
     void wireMainWindow();
+    // The main window's own commands: "Beenden" and "Drucken".
+    MainEntries mainWindowEntries();
     // Hands a snippet to the main window's editor through InsertSnippet.
     catalogue::Inserter snippetInserter() const;
 

@@ -5,9 +5,9 @@
 #include "core/MenuCommand.h"
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
+#include "core/WindowShow.h"
 #include "editor/ScriptEditor.h"
 #include "search/CommandSearchPanel.h"
-#include "textpages/TextPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,27 +26,77 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
-// Window numbers of the windows the main window opens.
-constexpr int kNotice = 9;
-constexpr int kAbout = 11;
-constexpr int kContact = 35;
-constexpr int kMusicPlayer = 267;
-constexpr int kTodo = 273;
-constexpr int kHelp = 529;
-constexpr int kAutosave = 531;
-constexpr int kBoardDownloads = 535;
-constexpr int kBoardPublish = 536;
+// One item of a menu being built: a declared entry or a submenu made of the
+// entries below it.
+struct MenuNode {
+    QString caption;
+    int rank = 0;
+    const MainEntry *entry = nullptr;
+    QList<MenuNode> children;
+};
 
-QAction *addItem(QMenu *menu, const char *caption, menucommand::Handler handler = {})
+MenuNode *childNamed(MenuNode &node, const QString &caption)
 {
-    return menucommand::add(menu, QString::fromUtf8(caption), handler ? handler : [] {});
+    for (MenuNode &child : node.children) {
+        if (child.caption == caption)
+            return &child;
+    }
+    return nullptr;
 }
 
-menucommand::Handler opens(int number, bool modal)
+void sortByRank(MenuNode &node)
 {
-    return [number, modal] { openWindow(number, modal); };
+    std::stable_sort(node.children.begin(), node.children.end(),
+                     [](const MenuNode &a, const MenuNode &b) { return a.rank < b.rank; });
+    for (MenuNode &child : node.children)
+        sortByRank(child);
+}
+
+// The tree of one menu from the entries that have a place in it.
+MenuNode treeOf(const QList<MainEntry> &entries, std::optional<EntryPlace> MainEntry::*place)
+{
+    MenuNode root;
+    for (const MainEntry &entry : entries) {
+        const std::optional<EntryPlace> &where = entry.*place;
+        if (!where)
+            continue;
+        if (where->path.isEmpty())
+            throw Failure(QStringLiteral("Ein Menüeintrag hat keine Beschriftung"));
+        MenuNode *node = &root;
+        for (const QString &caption : where->path) {
+            MenuNode *child = childNamed(*node, caption);
+            if (!child) {
+                node->children.append(MenuNode{caption, where->rank, nullptr, {}});
+                child = &node->children.last();
+            }
+            child->rank = std::min(child->rank, where->rank);
+            node = child;
+        }
+        if (node->entry || !node->children.isEmpty())
+            throw Failure(QStringLiteral("Der Menüeintrag \"%1\" ist zweimal festgelegt").arg(where->path.join(" > ")));
+        node->entry = &entry;
+    }
+    sortByRank(root);
+    return root;
+}
+
+// Top menus get the first letter of their caption not yet taken as their
+// mnemonic (Alt+letter); the caption itself stays as declared.
+QString withMnemonic(const QString &caption, QString &taken)
+{
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i).toLower();
+        if (c.isLetter() && !taken.contains(c)) {
+            taken += c;
+            return QString(caption).insert(i, QLatin1Char('&'));
+        }
+    }
+    return caption;
 }
 
 } // namespace
@@ -71,8 +121,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(SynEdit1, 1);
     setCentralWidget(central);
 
-    buildMenuBar();
-    buildContextMenu();
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     buildTray();
     // The search bar's behaviour: walks this window's menu bar.
     new CommandSearchPanel(menuBar(), edtCommandSearchValue, btnCommandSearchStart, btnCommandSearchClose,
@@ -82,7 +133,16 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         updateContextMenu(SynEdit1->hasFocus());
         PopupMenu1->exec(pos);
     });
-    connect(SynEdit1, &ScriptEditor::findRequested, this, &TForm1::runFind);
+    connect(SynEdit1, &ScriptEditor::findRequested, this, &TForm1::findRequested);
+    // F10 opens the menu bar, as in other desktop programs.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QList<QAction *> top = menuBar()->actions();
+        if (!top.isEmpty()) {
+            menuBar()->setFocus(Qt::ShortcutFocusReason);
+            menuBar()->setActiveAction(top.first());
+        }
+    });
 
     setWindowState(Qt::WindowMaximized);
     SynEdit1->setFocus();
@@ -125,7 +185,7 @@ void TForm1::buildSearchBar(QWidget *central)
     // Ctrl+F acts on the search field as it does in the editor.
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), edtCommandSearchValue);
     find->setContext(Qt::WidgetShortcut);
-    connect(find, &QShortcut::activated, this, &TForm1::runFind);
+    connect(find, &QShortcut::activated, this, &TForm1::findRequested);
 
     lstCommandSearchResults = new QTreeWidget(central);
     lstCommandSearchResults->setObjectName(QStringLiteral("lstCommandSearchResults"));
@@ -140,119 +200,165 @@ void TForm1::buildSearchBar(QWidget *central)
     lstCommandSearchResults->hide();
 }
 
-void TForm1::buildMenuBar()
+void TForm1::buildMenus(const QList<MainEntry> &entries)
 {
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
+    // Menu bar and context menu run an entry's handler; the tray opens its
+    // windows not modally.
+    auto handlerOf = [](const MainEntry &e, bool fromTray) -> menucommand::Handler {
+        if (e.handler)
+            return e.handler;
+        if (e.window) {
+            const int number = e.window;
+            const bool modal = e.modal && !fromTray;
+            return [number, modal] { openWindow(number, modal); };
+        }
+        return {};
+    };
+    auto makeItem = [&](QMenu *menu, const MenuNode &node, bool fromTray) {
+        const MainEntry &e = *node.entry;
+        QAction *action = menucommand::add(menu, node.caption, {});
+        menucommand::Handler run = handlerOf(e, fromTray);
+        if (e.checkable && !fromTray) {
+            action->setCheckable(true);
+            // A click has already flipped a checkable action when the
+            // handler runs, a direct call has not; so the mark follows a
+            // state of its own, set before a modal opening blocks.
+            auto marked = std::make_shared<bool>(false);
+            run = [action, marked, inner = std::move(run)] {
+                *marked = !*marked;
+                action->setChecked(*marked);
+                if (inner)
+                    inner();
+            };
+        }
+        menucommand::bind(action, std::move(run));
+        if (!e.shortcut.isEmpty()) {
+            action->setShortcut(e.shortcut);
+            action->setShortcutContext(e.shortcutContext);
+            if (e.shortcutContext != Qt::WidgetShortcut)
+                addAction(action); // acts while the menu is closed
+        }
+        action->setEnabled(e.enabledAtStart);
+        return action;
+    };
 
-    menus.datei = bar->addMenu(QStringLiteral("Datei"));
-    menus.neu = addItem(menus.datei, "Neu");
-    menus.oeffnen = addItem(menus.datei, "Öffnen");
-    menus.speichernUnter = addItem(menus.datei, "Speichern unter...", [this] { runSaveAs(); });
-    menus.datei->addSeparator();
-    menus.beenden = addItem(menus.datei, "Beenden", [this] { close(); });
+    // Menu bar.
+    const MenuNode bar = treeOf(entries, &MainEntry::menuBar);
+    QString taken;
+    std::function<void(QMenu *, const MenuNode &)> fillMenu = [&](QMenu *menu, const MenuNode &node) {
+        for (const MenuNode &child : node.children) {
+            if (child.entry && child.entry->menuBar->separatorBefore)
+                menu->addSeparator();
+            if (child.entry && !child.entry->fill) {
+                QAction *action = makeItem(menu, child, false);
+                if (child.entry->made)
+                    child.entry->made(action);
+                continue;
+            }
+            QMenu *sub = menu->addMenu(child.caption);
+            if (child.entry) {
+                child.entry->fill(sub);
+                if (child.entry->made)
+                    child.entry->made(sub->menuAction());
+            }
+            fillMenu(sub, child);
+        }
+    };
+    for (const MenuNode &top : bar.children) {
+        QAction *action = nullptr;
+        if (top.entry && !top.entry->fill) {
+            // A top-level command without a submenu ("Kontakt").
+            action = menuBar()->addAction(top.caption);
+            menucommand::bind(action, handlerOf(*top.entry, false));
+            if (top.entry->made)
+                top.entry->made(action);
+        } else {
+            QMenu *sub = menuBar()->addMenu(top.caption);
+            if (top.entry)
+                top.entry->fill(sub);
+            fillMenu(sub, top);
+            action = sub->menuAction();
+        }
+        menucommand::setShownText(action, withMnemonic(top.caption, taken), top.caption);
+    }
 
-    // The catalogue fills these four.
-    menus.imports = bar->addMenu(QStringLiteral("Imports"));
-    menus.events = bar->addMenu(QStringLiteral("Events"));
-    menus.eventVariablen = bar->addMenu(QStringLiteral("Event Variablen"));
-    menus.befehle = bar->addMenu(QStringLiteral("Befehle"));
-
-    // Check-mark entries, each opening its tutorial modally; the mark flips
-    // on every choice.
-    menus.tutorials = bar->addMenu(QStringLiteral("Tutorials"));
-    menus.tutorialEntries = addTextPageItems(menus.tutorials, tutorialEntries(), true);
-
-    menus.addons = bar->addMenu(QStringLiteral("Addons"));
-    menus.readme = addItem(menus.addons, "Readme", opens(kNotice, true));
-
-    menus.sonstiges = bar->addMenu(QStringLiteral("Sonstiges"));
-    menus.fehlercodes = menus.sonstiges->addMenu(QStringLiteral("Fehlercodes"));
-    addTextPageItems(menus.fehlercodes, errorCodeEntries(), false);
-    QMenu *suche = menus.sonstiges->addMenu(QStringLiteral("Suche"));
-    menus.textSuche = addItem(suche, "Text Suche", [this] { runFind(); });
-    menus.textSuche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    menus.textSuche->setShortcutContext(Qt::WindowShortcut);
-    addAction(menus.textSuche);
-    menus.windowsSuche = addItem(suche, "Windows Suche");
-    QMenu *musik = menus.sonstiges->addMenu(QStringLiteral("Musik"));
-    menus.musikPlayer = addItem(musik, "Musik Player", opens(kMusicPlayer, true));
-    menus.onlineRadio = musik->addMenu(QStringLiteral("Online Radio"));
-    QMenu *board = menus.sonstiges->addMenu(QStringLiteral("Kiln-Board"));
-    menus.scriptVeroeffentlichen = addItem(board, "Script Veröffentlichen", opens(kBoardPublish, false));
-    menus.downloadsAnschauen = addItem(board, "Downloads anschauen", opens(kBoardDownloads, false));
-    menus.autosave = addItem(menus.sonstiges, "Autosave", opens(kAutosave, false));
-    menus.todo = addItem(menus.sonstiges, "ToDo", opens(kTodo, false));
-
-    menus.kontakt = bar->addAction(QStringLiteral("Kontakt"));
-    menucommand::bind(menus.kontakt, opens(kContact, true));
-
-    menus.hilfeMenu = bar->addMenu(QStringLiteral("?"));
-    menus.info = addItem(menus.hilfeMenu, "Info", opens(kAbout, true));
-    menus.mitwirkende = menus.hilfeMenu->addMenu(QStringLiteral("Mitwirkende"));
-    menus.hilfeMenu->addSeparator();
-    menus.hilfe = addItem(menus.hilfeMenu, "Hilfe", opens(kHelp, false));
-    menus.update = menus.hilfeMenu->addMenu(QStringLiteral("Update"));
-    menus.aufNeueVersionPruefen = addItem(menus.update, "Auf neue Version Prüfen");
-    menus.updateHerunterladen = addItem(menus.update, "Update Herunterladen");
-    menus.updateHerunterladen->setEnabled(false);
+    // Tray and context menu are flat.
+    const MenuNode trayTree = treeOf(entries, &MainEntry::tray);
+    for (const MenuNode &node : trayTree.children) {
+        if (!node.entry)
+            throw Failure(QStringLiteral("Das Traymenü hat keine Untermenüs"));
+        if (node.entry->tray->separatorBefore)
+            TrayMenu->addSeparator();
+        makeItem(TrayMenu, node, true)->setEnabled(true);
+    }
+    const MenuNode contextTree = treeOf(entries, &MainEntry::context);
+    for (const MenuNode &node : contextTree.children) {
+        if (!node.entry)
+            throw Failure(QStringLiteral("Das Kontextmenü hat keine Untermenüs"));
+        if (node.entry->context->separatorBefore)
+            PopupMenu1->addSeparator();
+        QAction *action = makeItem(PopupMenu1, node, false);
+        m_contextRules.append({action, node.entry->enabledWhen});
+    }
 }
 
-void TForm1::buildContextMenu()
+namespace {
+
+QAction *findIn(const QList<QAction *> &actions, const QString &caption)
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const char *caption, const QKeySequence &keys, menucommand::Handler h) {
-        QAction *a = menucommand::add(PopupMenu1, QString::fromUtf8(caption), std::move(h));
-        if (!keys.isEmpty()) {
-            // Shown in the menu; the keys themselves are handled by the editor.
-            a->setShortcut(keys);
-            a->setShortcutContext(Qt::WidgetShortcut);
+    for (QAction *a : actions) {
+        if (!a->isSeparator() && menucommand::caption(a) == caption)
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QAction *TForm1::item(const QStringList &path) const
+{
+    QList<QAction *> level = menuBar()->actions();
+    QAction *found = nullptr;
+    for (const QString &caption : path) {
+        if (found) {
+            if (!found->menu())
+                return nullptr;
+            menucommand::complete(found->menu());
+            level = found->menu()->actions();
         }
-        return a;
-    };
-    context.undo = item("Rückgängig", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { SynEdit1->undo(); });
-    PopupMenu1->addSeparator();
-    context.cut = item("Ausschneiden", QKeySequence(Qt::CTRL | Qt::Key_X), [this] { SynEdit1->cut(); });
-    context.copy = item("Kopieren", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { SynEdit1->copy(); });
-    context.paste = item("Einfügen", QKeySequence(Qt::CTRL | Qt::Key_V), [this] { SynEdit1->paste(); });
-    context.del = item("Löschen", QKeySequence(Qt::Key_Delete), [this] { SynEdit1->deleteSelection(); });
-    context.selectAll = item("Alles Auswählen", QKeySequence(Qt::CTRL | Qt::Key_A),
-                             [this] { SynEdit1->selectAll(true); });
-    PopupMenu1->addSeparator();
-    context.saveAs = item("Speichern unter...", {}, [this] { runSaveAs(); });
-    context.print = item("Drucken", {}, [this] { print(); });
-    context.find = item("&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { runFind(); });
+        found = findIn(level, caption);
+        if (!found)
+            return nullptr;
+    }
+    return found;
+}
+
+QMenu *TForm1::menu(const QStringList &path) const
+{
+    QAction *a = item(path);
+    return a ? a->menu() : nullptr;
+}
+
+QAction *TForm1::trayItem(const QString &caption) const
+{
+    return findIn(TrayMenu->actions(), caption);
+}
+
+QAction *TForm1::contextItem(const QString &caption) const
+{
+    return findIn(PopupMenu1->actions(), caption);
 }
 
 void TForm1::updateContextMenu(bool editorHasFocus)
 {
-    const bool selection = SynEdit1->hasSelectedText();
-    const bool clipboardText = !QApplication::clipboard()->text().isEmpty();
-    context.undo->setEnabled(editorHasFocus && SynEdit1->isUndoAvailable());
-    context.cut->setEnabled(editorHasFocus && selection);
-    context.copy->setEnabled(editorHasFocus && selection);
-    context.paste->setEnabled(editorHasFocus && clipboardText);
-    context.del->setEnabled(editorHasFocus && selection);
-    context.selectAll->setEnabled(editorHasFocus);
-    context.saveAs->setEnabled(true);
-    context.print->setEnabled(true);
-    context.find->setEnabled(true);
+    for (const auto &[action, rule] : std::as_const(m_contextRules))
+        action->setEnabled(!rule || rule(editorHasFocus));
 }
 
 void TForm1::buildTray()
 {
     TrayMenu = new QMenu(this);
     TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
-    tray.saveAs = addItem(TrayMenu, "Speichern unter...", [this] { runSaveAs(); });
-    TrayMenu->addSeparator();
-    tray.autosave = addItem(TrayMenu, "Autosave", opens(kAutosave, false));
-    tray.kontakt = addItem(TrayMenu, "Kontakt", opens(kContact, false));
-    tray.musikPlayer = addItem(TrayMenu, "Musik Player", opens(kMusicPlayer, false));
-    tray.todo = addItem(TrayMenu, "ToDo", opens(kTodo, false));
-    TrayMenu->addSeparator();
-    tray.ueber = addItem(TrayMenu, "Über...", opens(kAbout, false));
-    tray.beenden = addItem(TrayMenu, "Beenden", [this] { close(); });
 
     TrayIcon1 = new QSystemTrayIcon(artwork::programIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -263,18 +369,6 @@ void TForm1::buildTray()
             restoreFromTray();
     });
     TrayIcon1->show();
-}
-
-void TForm1::runSaveAs()
-{
-    if (m_saveAs)
-        m_saveAs();
-}
-
-void TForm1::runFind()
-{
-    if (m_find)
-        m_find();
 }
 
 void TForm1::print()
@@ -318,6 +412,10 @@ void TForm1::hideToTray()
 {
     if (m_inTray)
         return;
+    // A message box or file dialog waits in its own exec(), which hiding
+    // would end, and its question with it: minimise normally instead.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && !windowshow::waitsThroughTray(modal))
+        return;
     m_inTray = true;
     m_hiddenWithMain.clear();
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -327,7 +425,7 @@ void TForm1::hideToTray()
         const bool ownWindow = type == Qt::Window || type == Qt::Dialog;
         if (w != this && ownWindow && w->isVisible() && !w->inherits("QSystemTrayIconSys")) {
             m_hiddenWithMain << w;
-            w->hide();
+            windowshow::hideForTray(w);
         }
     }
     hide();
@@ -343,6 +441,6 @@ void TForm1::restoreFromTray()
     raise();
     activateWindow();
     for (QWidget *w : std::as_const(m_hiddenWithMain))
-        w->show();
+        windowshow::showFromTray(w);
     m_hiddenWithMain.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MainEntries.h"
+
 #include <QMainWindow>
 
 #include <Qsci/qsciprinter.h>
@@ -40,30 +42,22 @@ public:
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QMenu *TrayMenu = nullptr;
 
-    // Top menus and the items later features bind their handlers to.
-    struct Menus {
-        QMenu *datei = nullptr, *imports = nullptr, *events = nullptr, *eventVariablen = nullptr,
-              *befehle = nullptr, *tutorials = nullptr, *addons = nullptr, *sonstiges = nullptr,
-              *fehlercodes = nullptr, *onlineRadio = nullptr, *mitwirkende = nullptr, *hilfeMenu = nullptr,
-              *update = nullptr;
-        QAction *neu = nullptr, *oeffnen = nullptr, *speichernUnter = nullptr, *beenden = nullptr,
-                *readme = nullptr, *textSuche = nullptr, *windowsSuche = nullptr, *musikPlayer = nullptr,
-                *scriptVeroeffentlichen = nullptr, *downloadsAnschauen = nullptr, *autosave = nullptr,
-                *todo = nullptr, *kontakt = nullptr, *info = nullptr, *hilfe = nullptr,
-                *aufNeueVersionPruefen = nullptr, *updateHerunterladen = nullptr;
-        QList<QAction *> tutorialEntries;
-    } menus;
+    // Builds the menu bar, the tray menu and the context menu from the
+    // subsystems' declarations (once, after every window exists). Throws
+    // Failure when two declarations claim one item.
+    //
+    // Ranks of the menu bar's top menus, in menu order: "Datei" 100,
+    // "Imports" 200, "Events" 300, "Event Variablen" 400, "Befehle" 500,
+    // "Tutorials" 600, "Addons" 700, "Sonstiges" 800, "Kontakt" 900, "?" 1000;
+    // an entry's rank lies in its top menu's hundred. Tray and context menu
+    // count from 1 in menu order.
+    void buildMenus(const QList<MainEntry> &entries);
 
-    // Context menu items, in menu order.
-    struct ContextItems {
-        QAction *undo = nullptr, *cut = nullptr, *copy = nullptr, *paste = nullptr, *del = nullptr,
-                *selectAll = nullptr, *saveAs = nullptr, *print = nullptr, *find = nullptr;
-    } context;
-
-    struct TrayItems {
-        QAction *saveAs = nullptr, *autosave = nullptr, *kontakt = nullptr, *musikPlayer = nullptr,
-                *todo = nullptr, *ueber = nullptr, *beenden = nullptr;
-    } tray;
+    // The menu or item at a caption path (captions as declared), or null.
+    QMenu *menu(const QStringList &path) const;
+    QAction *item(const QStringList &path) const;
+    QAction *trayItem(const QString &caption) const;
+    QAction *contextItem(const QString &caption) const;
 
     // Runs before every close; returning false cancels the close (the save
     // question of the script files hooks in here).
@@ -72,12 +66,6 @@ public:
     // Sets the context menu's enabled states for the editor's current state;
     // `editorHasFocus` is sampled before the menu takes the focus.
     void updateContextMenu(bool editorHasFocus);
-
-    // "Speichern unter..." of the context menu, the tray and the "Datei" menu
-    // all end here; the script files bind the command.
-    void setSaveAsCommand(std::function<void()> command) { m_saveAs = std::move(command); }
-    // Ctrl+F / "&Find..." and "Text Suche" end here; the find dialog binds it.
-    void setFindCommand(std::function<void()> command) { m_find = std::move(command); }
 
     void print();
 
@@ -88,6 +76,8 @@ public:
 
 signals:
     void closeAccepted();
+    // Ctrl+F in the editor or the search field.
+    void findRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -95,15 +85,10 @@ protected:
 
 private:
     void buildSearchBar(QWidget *central);
-    void buildMenuBar();
-    void buildContextMenu();
     void buildTray();
-    void runSaveAs();
-    void runFind();
 
     std::function<bool()> m_closeQuery;
-    std::function<void()> m_saveAs;
-    std::function<void()> m_find;
+    QList<QPair<QAction *, std::function<bool(bool)>>> m_contextRules;
     QsciPrinter m_printer;
     bool m_inTray = false;
     Qt::WindowStates m_stateBeforeTray = Qt::WindowMaximized;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MainEntries.h"
+
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -106,6 +108,11 @@ private:
 // items hand their snippet to `insert`; open items call openWindow().
 void populateMenus(const Catalogue &catalogue, QMenu *imports, QMenu *events,
                    QMenu *eventVariables, QMenu *befehle, const Inserter &insert);
+
+// "Imports", "Events", "Event Variablen" and "Befehle" of the menu bar, each
+// filled from the catalogue as populateMenus does. `catalogue` must outlive
+// the menus.
+MainEntries menuEntries(const Catalogue &catalogue, const Inserter &insert);
 
 // Registers one description page window TForm<N> per page. `catalogue` must
 // outlive registry.createAll().

@@ -64,3 +64,21 @@ void populateMenus(const Catalogue &catalogue, QMenu *imports, QMenu *events,
 }
 
 } // namespace catalogue
+
+namespace catalogue {
+
+MainEntries menuEntries(const Catalogue &catalogue, const Inserter &insert)
+{
+    MainEntries list;
+    const QStringList captions = Catalogue::topMenuCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        list << mainentry::fills({captions.at(i)}, 200 + 100 * i, [&catalogue, insert, i](QMenu *menu) {
+            QList<QMenu *> four(4, nullptr);
+            four[i] = menu;
+            populateMenus(catalogue, four[0], four[1], four[2], four[3], insert);
+        });
+    }
+    return list;
+}
+
+} // namespace catalogue

@@ -1,41 +1,18 @@
 #pragma once
 
+#include "community/Records.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-#include <optional>
 
 class HttpClient;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-
-// One description or installation page of an addon.
-struct AddonPageData {
-    QString title;
-    QStringList lines;   // shown as labels, top to bottom
-    QString text;        // read-only text field below them; empty: none
-    bool code = false;   // the field holds code: fixed-pitch, no wrapping
-    QString loadCommand; // read-only one-line field with the console command
-    bool okButton = false;
-};
-
-// One of the makers' ready-made addons.
-struct AddonRecord {
-    QString name;      // caption of the addon's submenu
-    QString archive;   // file name on the service host under "/addons/"
-    QString localName; // saved under this name in the current folder
-    // A page, or else a message box with the text.
-    std::optional<AddonPageData> descriptionPage;
-    QString descriptionMessage;
-    std::optional<AddonPageData> installationPage;
-    QString installationMessage;
-    QString downloadCaption = QStringLiteral("Downloaden");
-    QString installationCaption = QStringLiteral("Installation");
-};
 
 namespace addons {
 // The maker whose submenu holds the addons.

@@ -9,7 +9,6 @@
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
 
-#include <QAction>
 #include <QMenu>
 
 namespace community {
@@ -131,11 +130,10 @@ void fillContributorsMenu(QMenu *mitwirkende)
     }
 }
 
-void fillAddonsMenu(QMenu *addonsMenu, HttpClient *IdHTTP1)
+void fillAddonsMenu(QMenu *maker, HttpClient *IdHTTP1)
 {
     auto *downloads = new AddonDownloads(IdHTTP1);
     downloads->setObjectName(QStringLiteral("AddonDownloads"));
-    QMenu *maker = addonsMenu->addMenu(addons::makerName());
     const QList<AddonRecord> &list = addons::records();
     for (int i = 0; i < list.size(); ++i) {
         const AddonRecord &addon = list.at(i);
@@ -158,15 +156,29 @@ void fillAddonsMenu(QMenu *addonsMenu, HttpClient *IdHTTP1)
     }
 }
 
-void bindBoardMenu(QAction *scriptVeroeffentlichen, QAction *downloadsAnschauen)
+namespace community {
+
+menucommand::Handler showBoard(int number)
 {
-    auto showBoard = [](int number) {
-        return [number] {
-            WindowRegistry *registry = WindowRegistry::instance();
-            if (auto *board = registry ? registry->as<BoardWindow>(number) : nullptr)
-                board->showStartPage();
-        };
+    return [number] {
+        WindowRegistry *registry = WindowRegistry::instance();
+        if (auto *board = registry ? registry->as<BoardWindow>(number) : nullptr)
+            board->showStartPage();
     };
-    menucommand::bind(scriptVeroeffentlichen, showBoard(community::BoardPublish));
-    menucommand::bind(downloadsAnschauen, showBoard(community::BoardDownloads));
+}
+
+} // namespace community
+
+MainEntries communityEntries(HttpClient *IdHTTP1)
+{
+    using namespace mainentry;
+    MainEntries list;
+    list << fills({"Addons", addons::makerName()}, 710, [IdHTTP1](QMenu *maker) { fillAddonsMenu(maker, IdHTTP1); });
+    list << runs({"Sonstiges", "Kiln-Board", "Script Veröffentlichen"}, 841, community::showBoard(community::BoardPublish));
+    list << runs({"Sonstiges", "Kiln-Board", "Downloads anschauen"}, 842, community::showBoard(community::BoardDownloads));
+    MainEntry contact = opens({"Kontakt"}, 900, community::ContactForm, true);
+    contact.tray = EntryPlace{{"Kontakt"}, 3};
+    list << contact;
+    list << fills({"?", "Mitwirkende"}, 1020, fillContributorsMenu);
+    return list;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/MainEntries.h"
+
 #include <QList>
 
 class HttpClient;
-class QAction;
 class QMenu;
 class WindowRegistry;
 
@@ -33,11 +34,16 @@ void registerCommunityWindows(WindowRegistry &registry);
 // modally or not as its record says.
 void fillContributorsMenu(QMenu *mitwirkende);
 
-// Adds the maker's submenu with the fifteen addons after "Readme". The
+// Fills the maker's submenu of "Addons" with the fifteen addons. The
 // downloads go through `IdHTTP1`, the main window's client, which also
 // becomes the parent of the download handler.
-void fillAddonsMenu(QMenu *addons, HttpClient *IdHTTP1);
+void fillAddonsMenu(QMenu *maker, HttpClient *IdHTTP1);
 
-// Binds "Script Veröffentlichen" and "Downloads anschauen": each shows its
-// board window and sends it to the start address.
-void bindBoardMenu(QAction *scriptVeroeffentlichen, QAction *downloadsAnschauen);
+namespace community {
+// Shows board window `number` and sends it to its start address.
+menucommand::Handler showBoard(int number);
+} // namespace community
+
+// "Kontakt" (menu bar and tray), the addon collection, the board pages and
+// "Mitwirkende". Addon downloads go through `IdHTTP1`.
+MainEntries communityEntries(HttpClient *IdHTTP1);

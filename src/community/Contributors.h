@@ -1,8 +1,8 @@
 #pragma once
 
 #include "community/MailWindow.h"
+#include "community/Records.h"
 
-#include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -14,18 +14,6 @@ class HttpClient;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// One person listed under "Mitwirkende".
-struct Contributor {
-    QString userName;
-    QColor picture;      // background of the drawn portrait; invalid: no picture
-    QString age, residence, interests, contribution, icq;
-    QString aboutHeading; // "Über mich:" or "Kurzbeschreibung:"
-    QStringList about;
-    QString mailbox;     // empty: no contact window
-    bool addressVisible = true;
-    bool modal = true;   // how the menu opens the profile
-};
 
 namespace contributors {
 // The eight records, in menu order. The first two are the makers.

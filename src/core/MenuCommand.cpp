@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QVariant>
 
 namespace menucommand {
 namespace {
@@ -81,6 +82,22 @@ void bind(QAction *action, Handler h)
         if (holder->handler)
             holder->handler();
     });
+}
+
+namespace {
+const char *const kCaptionProperty = "veltrano-caption";
+}
+
+QString caption(const QAction *action)
+{
+    const QVariant given = action->property(kCaptionProperty);
+    return given.isValid() ? given.toString() : action->text();
+}
+
+void setShownText(QAction *action, const QString &shown, const QString &given)
+{
+    action->setText(shown);
+    action->setProperty(kCaptionProperty, given);
 }
 
 Handler handler(const QAction *action)

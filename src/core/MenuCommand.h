@@ -24,6 +24,12 @@ void bind(QAction *action, Handler handler);
 // The handler bound to `action`, or an empty function.
 Handler handler(const QAction *action);
 
+// The caption as its subsystem gave it. The main window marks mnemonics in
+// the top menus' texts; matching and paths use the caption as given.
+QString caption(const QAction *action);
+// Sets `action`'s text to `shown` and keeps `given` as its caption.
+void setShownText(QAction *action, const QString &shown, const QString &given);
+
 // Large menus make their items when first opened: `fill` runs once, the
 // first time `menu` is about to show or is completed below.
 void fillOnFirstShow(QMenu *menu, std::function<void()> fill);

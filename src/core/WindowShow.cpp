@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 namespace windowshow {
@@ -21,21 +22,29 @@ void showModeless(QWidget *window)
 
 namespace {
 
-// Ends a local event loop as soon as the watched window is hidden.
+const char *const kInTray = "veltrano-in-tray";
+const char *const kModalOpening = "veltrano-modal-opening";
+
+// Ends a local event loop as soon as the watched window is hidden, unless
+// it is hidden only for the tray.
 class HideWatcher : public QObject
 {
 public:
-    HideWatcher(QWidget *window, QEventLoop *loop) : m_loop(loop) { window->installEventFilter(this); }
+    HideWatcher(QWidget *window, QEventLoop *loop) : m_window(window), m_loop(loop)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide)
+        if (event->type() == QEvent::Hide && !m_window->property(kInTray).toBool())
             m_loop->quit();
         return false;
     }
 
 private:
+    QWidget *m_window;
     QEventLoop *m_loop;
 };
 
@@ -47,21 +56,39 @@ void showModal(QWidget *window)
         showModeless(window);
         return;
     }
-    if (auto *dialog = qobject_cast<QDialog *>(window)) {
-        dialog->exec();
-        return;
-    }
+    // Dialogs too wait in this loop rather than in exec(): hiding a dialog
+    // ends its exec(), also when the program only goes to the tray.
     QPointer<QWidget> guard(window);
     const auto previous = window->windowModality();
     window->setWindowModality(Qt::ApplicationModal);
+    window->setProperty(kModalOpening, true);
     QEventLoop loop;
     HideWatcher watcher(window, &loop);
     window->show();
     window->raise();
     window->activateWindow();
     loop.exec(QEventLoop::DialogExec);
-    if (guard)
+    if (guard) {
         guard->setWindowModality(previous);
+        guard->setProperty(kModalOpening, QVariant());
+    }
+}
+
+void hideForTray(QWidget *window)
+{
+    window->setProperty(kInTray, true);
+    window->hide();
+}
+
+bool waitsThroughTray(const QWidget *window)
+{
+    return window->property(kModalOpening).toBool();
+}
+
+void showFromTray(QWidget *window)
+{
+    window->show();
+    window->setProperty(kInTray, QVariant());
 }
 
 } // namespace windowshow

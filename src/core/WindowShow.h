@@ -14,4 +14,13 @@ void showModeless(QWidget *window);
 // the front instead, since a visible window cannot become modal.
 void showModal(QWidget *window);
 
+// Hides `window` while the program sits in the tray, and shows it again. A
+// modal opening of the window goes on waiting meanwhile: the page keeps its
+// question and its contents.
+void hideForTray(QWidget *window);
+void showFromTray(QWidget *window);
+// Whether `window` is a modal opening made by showModal, which waits through
+// hideForTray; a box run by its own exec() would end instead.
+bool waitsThroughTray(const QWidget *window);
+
 } // namespace windowshow

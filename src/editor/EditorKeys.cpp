@@ -1,6 +1,7 @@
 #include "editor/EditorKeys.h"
 
 #include "editor/ScriptEditor.h"
+#include "editor/ScriptFormat.h"
 
 #include <QKeyEvent>
 
@@ -115,9 +116,7 @@ bool enhancedEnd(ScriptEditor *e, bool extend)
     const long lineStart = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line));
     const long lineEnd = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(line));
     const QByteArray raw = e->rawBytes(lineStart, lineEnd);
-    long lastNonBlank = raw.size();
-    while (lastNonBlank > 0 && (raw.at(lastNonBlank - 1) == ' ' || raw.at(lastNonBlank - 1) == '\t'))
-        --lastNonBlank;
+    const long lastNonBlank = long(scriptformat::lengthWithoutTrailingBlanks(raw));
     const long pos = caretPos(e);
     const long first = lineStart + lastNonBlank;
     const long target = (pos == first) ? lineEnd : first;
@@ -156,6 +155,13 @@ bool handle(ScriptEditor *editor, QKeyEvent *event)
     if (editor->isReadOnly())
         return false;
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Alt+letter belongs to the menus (mnemonics) and never types into the
+    // script. AltGr characters come without Alt on X11 (and as Ctrl+Alt
+    // elsewhere), so they still type.
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !event->text().isEmpty()) {
+        event->ignore();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Tab:
         return mods == Qt::NoModifier && smartTab(editor);

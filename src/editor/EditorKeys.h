@@ -4,7 +4,8 @@ class QKeyEvent;
 class ScriptEditor;
 
 // The keys whose behaviour differs from Scintilla's own: smart Tab, smart
-// Backspace and the enhanced End key. Returns true when the key was handled.
+// Backspace, the enhanced End key, and Alt+letter, which types nothing.
+// Returns true when the key was handled (or swallowed).
 namespace editorkeys {
 
 bool handle(ScriptEditor *editor, QKeyEvent *event);

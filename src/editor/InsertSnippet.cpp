@@ -1,6 +1,7 @@
 #include "editor/InsertSnippet.h"
 
 #include "editor/ScriptEditor.h"
+#include "editor/ScriptFormat.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -23,17 +24,6 @@ QStringList splitSnippetLines(const QString &text)
     return pieces;
 }
 
-namespace {
-
-QString trimmedRight(const QString &line)
-{
-    qsizetype end = line.size();
-    while (end > 0 && (line.at(end - 1) == u' ' || line.at(end - 1) == u'\t'))
-        --end;
-    return line.left(end);
-}
-
-} // namespace
 
 void InsertSnippet(ScriptEditor *editor, const QString &snippet)
 {
@@ -71,7 +61,7 @@ void InsertSnippet(ScriptEditor *editor, const QString &snippet)
             caretColumn = pieces.last().size();
         }
         for (QString &line : lines)
-            line = trimmedRight(line);
+            line.truncate(scriptformat::lengthWithoutTrailingBlanks(line));
         caretColumn = qMin(caretColumn, lines.last().size());
 
         const QString replacement = lines.join(editor->eolString());

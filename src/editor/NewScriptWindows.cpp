@@ -3,6 +3,7 @@
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
 #include "core/WindowShow.h"
+#include "editor/EditorWindows.h"
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
 #include "editor/ScriptFiles.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int kAuthorQuestion = 270;
-constexpr int kAuthorKind = 530;
+constexpr int kAuthorQuestion = editorwindows::AuthorQuestion;
+constexpr int kAuthorKind = editorwindows::AuthorKind;
 
 // A label over a row of two buttons, the layout all three windows share.
 void buildQuestion(QDialog *window, const QString &caption, const QString &question, QLabel *&label,
@@ -84,15 +85,9 @@ void TForm269::Button2Click()
 {
     // This dialog replaces an existing file without asking, unlike the main
     // window's "Speichern unter...".
-    const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"), m_lastSaveName,
-                                                   {QStringLiteral("Python (*.py)")}, QStringLiteral("py"),
-                                                   false);
-    if (chosen.isEmpty())
+    // A failure throws and leaves text and window as they are.
+    if (m_files.saveThroughDialog({QStringLiteral("Python (*.py)"), false, &m_lastSaveName}).isEmpty())
         return;
-    ScriptFiles::adoptDialogFolder(chosen);
-    m_lastSaveName = chosen;
-    m_files.editor()->trimEditedLines();
-    m_files.write(scriptformat::withScriptExtension(chosen)); // a failure leaves text and window as they are
     clearAndGoOn();
 }
 

@@ -3,6 +3,7 @@
 #include "editor/EditorKeys.h"
 #include "editor/InsertSnippet.h"
 #include "editor/PythonLexer.h"
+#include "editor/ScriptFormat.h"
 
 #include <QApplication>
 
@@ -234,9 +235,7 @@ void ScriptEditor::trimLeftLine(int line)
     const long start = SendScintilla(SCI_POSITIONFROMLINE, long(line));
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(line));
     const QByteArray raw = rawBytes(start, end);
-    long keep = raw.size();
-    while (keep > 0 && (raw.at(keep - 1) == ' ' || raw.at(keep - 1) == '\t'))
-        --keep;
+    const long keep = long(scriptformat::lengthWithoutTrailingBlanks(raw));
     if (keep == raw.size())
         return;
     m_trimming = true;

@@ -19,16 +19,26 @@ void ScriptFiles::adoptDialogFolder(const QString &path)
         QDir::setCurrent(QFileInfo(path).absolutePath());
 }
 
-QString ScriptFiles::askSaveName()
+ScriptFiles::SaveDialog ScriptFiles::mainSaveDialog()
 {
     // The filter's description is "Python " with its blank, as users know it.
-    const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"), m_lastSaveName,
-                                                   {QStringLiteral("Python  (*.py)")}, QStringLiteral("py"));
+    return {QStringLiteral("Python  (*.py)"), true, &m_lastSaveName};
+}
+
+QString ScriptFiles::saveThroughDialog(const SaveDialog &dialog)
+{
+    const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"),
+                                                   dialog.lastName ? *dialog.lastName : QString(),
+                                                   {dialog.filter}, QStringLiteral("py"), dialog.confirmOverwrite);
     if (chosen.isEmpty())
         return {};
     adoptDialogFolder(chosen);
-    m_lastSaveName = chosen;
-    return scriptformat::withScriptExtension(chosen);
+    if (dialog.lastName)
+        *dialog.lastName = chosen;
+    const QString name = scriptformat::withScriptExtension(chosen);
+    m_editor->trimEditedLines();
+    write(name);
+    return name;
 }
 
 void ScriptFiles::open()
@@ -56,11 +66,8 @@ void ScriptFiles::open()
 
 bool ScriptFiles::saveAs()
 {
-    const QString name = askSaveName();
-    if (name.isEmpty())
+    if (saveThroughDialog(mainSaveDialog()).isEmpty())
         return false;
-    m_editor->trimEditedLines();
-    write(name);
     m_editor->clearScriptModified();
     return true;
 }
@@ -72,11 +79,9 @@ bool ScriptFiles::closeQuery()
     try {
         switch (Prompts::get().confirm(saveQuestion())) {
         case Prompts::Answer::Yes: {
-            const QString name = askSaveName();
+            const QString name = saveThroughDialog(mainSaveDialog());
             if (name.isEmpty())
                 return false; // keep the text rather than lose it unsaved
-            m_editor->trimEditedLines();
-            write(name);
             Prompts::get().information(QStringLiteral("Datei gespeichert unter : ") + name);
             return true;
         }

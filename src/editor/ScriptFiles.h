@@ -44,6 +44,21 @@ public:
     // Neither the modified flag nor the undo history is touched.
     void write(const QString &path) const;
 
+    // How a save asks for its name: the dialog's filter, whether it asks
+    // before replacing a file, and the name it starts with (the one chosen
+    // last is kept there).
+    struct SaveDialog {
+        QString filter;
+        bool confirmOverwrite = true;
+        QString *lastName = nullptr;
+    };
+    // Every save of the script: the save dialog, its folder adopted, the name
+    // rule, the edited lines trimmed, the write. Returns the path written,
+    // or an empty string when the dialog was cancelled. Throws Failure when
+    // the file cannot be written; the text stays as it was then, and so does
+    // the modified flag (which this never touches).
+    QString saveThroughDialog(const SaveDialog &dialog);
+
     // The path a file dialog returned for a typed name; the chosen folder
     // becomes the current directory, as on the desktop the program comes
     // from (relative autosave paths and downloads rely on it).
@@ -52,9 +67,8 @@ public:
     static QString saveQuestion() { return QStringLiteral("Wollen sie ihr Script Speichern?"); }
 
 private:
-    // The save dialog shared by "Speichern unter..." and the save question;
-    // it starts with the name chosen last. Empty when cancelled.
-    QString askSaveName();
+    // "Speichern unter..." and the save question share their dialog.
+    SaveDialog mainSaveDialog();
 
     ScriptEditor *m_editor;
     scriptformat::LineBreak m_lineBreak = scriptformat::LineBreak::CrLf;

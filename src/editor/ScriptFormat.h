@@ -44,6 +44,19 @@ CodePoint codePointAt(QByteArrayView utf8, qsizetype at);
 // script do not make it binary.
 bool looksBinary(const QByteArray &fileBytes);
 
+// The length of a line without its trailing blanks (spaces and TABs), for
+// the editor's bytes and for text alike.
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+template <typename Line>
+qsizetype lengthWithoutTrailingBlanks(const Line &line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && isBlank(line.at(end - 1)))
+        --end;
+    return end;
+}
+
 // The name rule of every save: a name whose last path component has an
 // extension (a point followed by at least one character) stays as it is;
 // any other gets ".py".

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "core/MainEntries.h"
+
 class QMenu;
 class WindowRegistry;
+
+namespace extras {
+constexpr int MusicPlayer = 267;
+} // namespace extras
 
 // The extras' windows: the music player TForm267 and the to-do board
 // TForm273 with its entry window TForm274 and delete window TForm275.
@@ -10,3 +16,7 @@ void registerExtras(WindowRegistry &registry);
 
 // The five radio stations of "Online Radio" (declared in extras/Radio.h).
 void fillRadioMenu(QMenu *onlineRadio);
+
+// "Musik Player" (modal from the menu bar; also in the tray), "Online
+// Radio" and "ToDo" (also in the tray).
+MainEntries extrasEntries();

@@ -21,7 +21,7 @@ void TMainMenuSearch::Search(const QString &text)
 
 void TMainMenuSearch::SearchItem(QAction *item, const QString &text, bool matched, const QString &path)
 {
-    const QString caption = item->text();
+    const QString caption = menucommand::caption(item);
     QString itemPath = path;
     if (!itemPath.isEmpty())
         itemPath += QLatin1String(" > ");

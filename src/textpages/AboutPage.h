@@ -9,7 +9,7 @@ class AboutPage : public QWidget
     Q_OBJECT
 public:
     // Makes the contents if that has not happened yet.
-    Q_INVOKABLE void ensureBuilt();
+    void ensureBuilt();
     void setVisible(bool visible) override;
 
     explicit AboutPage(QWidget *parent = nullptr);

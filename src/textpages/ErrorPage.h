@@ -1,22 +1,13 @@
 #pragma once
 
+#include "textpages/ErrorPageContent.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class QPlainTextEdit;
-
-// One common Python error message, what it means and a wrong and a right
-// piece of code.
-struct ErrorPageContent {
-    int page;
-    QString menuCaption;
-    QString message;
-    QString meaning;
-    QStringList wrong;
-    QStringList right;
-};
 
 // The nine error pages, in the order of the "Fehlercodes" menu.
 const QList<ErrorPageContent> &errorPages();
@@ -36,7 +27,7 @@ public:
     QPlainTextEdit *textView() { return ensureBuilt(), m_text; }
 
     // Makes the contents if that has not happened yet.
-    Q_INVOKABLE void ensureBuilt();
+    void ensureBuilt();
     void setVisible(bool visible) override;
 
 private:

@@ -17,7 +17,7 @@ class HelpPage : public QWidget
     Q_OBJECT
 public:
     // Makes the contents if that has not happened yet.
-    Q_INVOKABLE void ensureBuilt();
+    void ensureBuilt();
     void setVisible(bool visible) override;
 
     explicit HelpPage(QWidget *parent = nullptr);

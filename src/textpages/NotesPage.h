@@ -9,7 +9,7 @@ class NotesPage : public QDialog
     Q_OBJECT
 public:
     // Makes the contents if that has not happened yet.
-    Q_INVOKABLE void ensureBuilt();
+    void ensureBuilt();
     void setVisible(bool visible) override;
 
     explicit NotesPage(QWidget *parent = nullptr);

@@ -1,6 +1,5 @@
 #include "textpages/TextPages.h"
 
-#include "core/MenuCommand.h"
 #include "core/WindowRegistry.h"
 #include "textpages/AboutPage.h"
 #include "textpages/ErrorPage.h"
@@ -9,10 +8,6 @@
 #include "textpages/NotesPage.h"
 #include "textpages/TutorialPage.h"
 
-#include <QAction>
-#include <QMenu>
-
-#include <memory>
 
 namespace {
 
@@ -50,43 +45,24 @@ void registerTextPages(WindowRegistry &registry)
     registry.add(textpages::HelpPage, [] { return new HelpPage; });
 }
 
-QList<TextMenuEntry> tutorialEntries()
+MainEntries textPageEntries()
 {
-    QList<TextMenuEntry> entries;
-    for (const Tutorial &t : kTutorials)
-        entries.append({QString::fromUtf8(t.menuCaption), t.page, true});
-    return entries;
-}
-
-QList<TextMenuEntry> errorCodeEntries()
-{
-    QList<TextMenuEntry> entries;
-    for (const ErrorPageContent &content : errorPages())
-        entries.append({content.menuCaption, content.page, false});
-    return entries;
-}
-
-QList<QAction *> addTextPageItems(QMenu *menu, const QList<TextMenuEntry> &entries, bool checkMarks)
-{
-    QList<QAction *> actions;
-    for (const TextMenuEntry &entry : entries) {
-        QAction *action = menucommand::add(menu, entry.caption, {});
-        action->setCheckable(checkMarks);
-        const int page = entry.page;
-        const bool modal = entry.modal;
-        // A click has already flipped a checkable action by the time the
-        // handler runs, a direct call has not; so the mark is set from a
-        // state of its own, shared by every copy of the handler. It is set
-        // before opening, since a modal opening returns only on closing.
-        auto marked = std::make_shared<bool>(false);
-        menucommand::bind(action, [action, page, modal, checkMarks, marked] {
-            if (checkMarks) {
-                *marked = !*marked;
-                action->setChecked(*marked);
-            }
-            openWindow(page, modal);
-        });
-        actions << action;
+    using namespace mainentry;
+    MainEntries list;
+    int rank = 601;
+    for (const Tutorial &t : kTutorials) {
+        MainEntry entry = opens({"Tutorials", QString::fromUtf8(t.menuCaption)}, rank++, t.page, true);
+        entry.checkable = true;
+        list << entry;
     }
-    return actions;
+    list << opens({"Addons", "Readme"}, 701, textpages::NoticePage, true);
+    for (const ErrorPageContent &content : errorPages())
+        list << opens({"Sonstiges", "Fehlercodes", content.menuCaption}, 810, content.page, false);
+    MainEntry info = opens({"?", "Info"}, 1001, textpages::AboutPage, true);
+    info.tray = EntryPlace{{"Über..."}, 6, true};
+    list << info;
+    MainEntry help = opens({"?", "Hilfe"}, 1030, textpages::HelpPage, false);
+    help.menuBar->separatorBefore = true;
+    list << help;
+    return list;
 }

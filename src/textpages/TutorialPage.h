@@ -16,7 +16,7 @@ public:
     QPlainTextEdit *textView() { return ensureBuilt(), m_text; }
 
     // Makes the contents if that has not happened yet.
-    Q_INVOKABLE void ensureBuilt();
+    void ensureBuilt();
     void setVisible(bool visible) override;
 
     // The text of tutorial `page` (2 to 8) from the compiled-in content;

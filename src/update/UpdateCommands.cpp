@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -21,26 +20,18 @@ struct BusyGuard
 
 } // namespace
 
-UpdateCommands::UpdateCommands(TUpdate *update, QAction *check, QAction *download, QWidget *window)
+UpdateCommands::UpdateCommands(TUpdate *update, QWidget *window)
     : QObject(update),
       m_update(update),
-      m_download(download),
       m_window(window ? window : qobject_cast<QWidget *>(update->parent())),
       m_progress(new UpdateProgress(update, m_window))
 {
+}
+
+void UpdateCommands::setDownloadItem(QAction *download)
+{
+    m_download = download;
     download->setEnabled(false);
-    menucommand::bind(check, [this] { AufneueVersionPrfen1Click(); });
-    menucommand::bind(download, [this] { btnStartUpdateClick(); });
-}
-
-QString UpdateCommands::checkCaption()
-{
-    return QStringLiteral("Auf neue Version Prüfen");
-}
-
-QString UpdateCommands::downloadCaption()
-{
-    return QStringLiteral("Update Herunterladen");
 }
 
 void UpdateCommands::AufneueVersionPrfen1Click()
@@ -76,18 +67,14 @@ void UpdateCommands::btnStartUpdateClick()
     m_update->Execute();
 }
 
-UpdateCommands *bindUpdateMenu(TUpdate *update, QAction *check, QAction *download, QWidget *window)
+MainEntries updateEntries(TUpdate *update, QWidget *window)
 {
-    return new UpdateCommands(update, check, download, window);
-}
-
-UpdateMenuItems addUpdateMenu(QMenu *update1, TUpdate *update, QWidget *window)
-{
-    UpdateMenuItems items;
-    items.check = update1->addAction(UpdateCommands::checkCaption());
-    items.check->setObjectName(QStringLiteral("AufneueVersionPrfen1"));
-    items.download = update1->addAction(UpdateCommands::downloadCaption());
-    items.download->setObjectName(QStringLiteral("btnStartUpdate"));
-    items.commands = bindUpdateMenu(update, items.check, items.download, window);
-    return items;
+    using namespace mainentry;
+    auto *commands = new UpdateCommands(update, window);
+    commands->setObjectName(QStringLiteral("UpdateCommands"));
+    MainEntry check = runs({"?", "Update", "Auf neue Version Prüfen"}, 1041, [commands] { commands->AufneueVersionPrfen1Click(); });
+    MainEntry download = runs({"?", "Update", "Update Herunterladen"}, 1042, [commands] { commands->btnStartUpdateClick(); });
+    download.enabledAtStart = false;
+    download.made = [commands](QAction *action) { commands->setDownloadItem(action); };
+    return {check, download};
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/MainEntries.h"
+
 #include <QObject>
 #include <QPointer>
 
 class QAction;
-class QMenu;
 class QWidget;
 class TUpdate;
 class UpdateProgress;
@@ -17,10 +18,10 @@ class UpdateCommands : public QObject
 public:
     // `window` gets the wait cursor during a run and parents the progress
     // dialog; by default the update component's parent widget.
-    UpdateCommands(TUpdate *update, QAction *check, QAction *download, QWidget *window = nullptr);
+    explicit UpdateCommands(TUpdate *update, QWidget *window = nullptr);
 
-    static QString checkCaption();
-    static QString downloadCaption();
+    // "Update Herunterladen", enabled after a check that found a version.
+    void setDownloadItem(QAction *download);
 
     void AufneueVersionPrfen1Click();
     void btnStartUpdateClick();
@@ -37,16 +38,6 @@ private:
     bool m_busy = false;
 };
 
-// Binds the handlers to existing actions (through menucommand, so the
-// catalogue search can run them) and disables `download`.
-UpdateCommands *bindUpdateMenu(TUpdate *update, QAction *check, QAction *download,
-                               QWidget *window = nullptr);
-
-// Adds both entries to the "Update" submenu `update1` and binds them.
-struct UpdateMenuItems
-{
-    QAction *check = nullptr;    // AufneueVersionPrfen1
-    QAction *download = nullptr; // btnStartUpdate
-    UpdateCommands *commands = nullptr;
-};
-UpdateMenuItems addUpdateMenu(QMenu *update1, TUpdate *update, QWidget *window = nullptr);
+// "?" > "Update" > "Auf neue Version Prüfen" and "Update Herunterladen"
+// (disabled at start). The commands object is made here, a child of `update`.
+MainEntries updateEntries(TUpdate *update, QWidget *window = nullptr);

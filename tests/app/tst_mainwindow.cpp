@@ -1,8 +1,11 @@
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
+#include "TestServer.h"
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "core/Application.h"
+#include "core/HttpClient.h"
 #include "core/MenuCommand.h"
 #include "core/WindowRegistry.h"
 #include "editor/InsertSnippet.h"
@@ -22,6 +25,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <memory>
 
 namespace {
 
@@ -33,16 +39,95 @@ QStringList captions(const QList<QAction *> &actions)
     return out;
 }
 
-QMenu *submenu(QMenu *menu, const QString &caption)
+QStringList captions(const QMenu *menu)
 {
-    for (QAction *a : menu->actions()) {
-        if (a->text() == caption)
-            return a->menu();
+    return menu ? captions(menu->actions()) : QStringList{"<no menu>"};
+}
+
+// The program as start-up builds it: every window, the menus made from
+// every subsystem's declarations, the main window shown. The prompts are
+// scripted for its whole life.
+struct Started {
+    ScriptedPrompts prompts;
+    Program program;
+    TForm1 *form = nullptr;
+
+    Started()
+    {
+        program.start();
+        form = program.mainWindow();
     }
-    return nullptr;
+    QAction *item(const QStringList &path) const
+    {
+        QAction *a = form->item(path);
+        if (!a)
+            qWarning("no item %s", qPrintable(path.join(" > ")));
+        return a;
+    }
+    bool activate()
+    {
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            return false;
+        form->SynEdit1->setFocus();
+        return true;
+    }
+};
+
+// Every item below `action`, depth first, with the submenus made.
+void leaves(QAction *action, const QString &path, QList<QPair<QString, QAction *>> &out)
+{
+    if (action->isSeparator())
+        return;
+    const QString here = path.isEmpty() ? menucommand::caption(action)
+                                        : path + QStringLiteral(" > ") + menucommand::caption(action);
+    if (QMenu *sub = action->menu()) {
+        menucommand::complete(sub);
+        for (QAction *child : sub->actions())
+            leaves(child, here, out);
+        return;
+    }
+    out.append({here, action});
+}
+
+// How a close is asked for.
+enum class ClosePath { Beenden, TrayBeenden, CloseRequest };
+
+void requestClose(Started &s, ClosePath path)
+{
+    switch (path) {
+    case ClosePath::Beenden: s.item({"Datei", "Beenden"})->trigger(); break;
+    case ClosePath::TrayBeenden: s.form->trayItem("Beenden")->trigger(); break;
+    case ClosePath::CloseRequest:
+        // What the window system sends for the title bar's close button.
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            s.form->windowHandle());
+        break;
+    }
+}
+
+// Runs the event loop, asks for the close inside it and tells whether the
+// program ended (the loop was told to end) or stayed.
+bool closeEndsProgram(Started &s, ClosePath path)
+{
+    bool ended = false;
+    QTimer::singleShot(0, s.form, [&] {
+        requestClose(s, path);
+        // Once the program is told to end, no further loop runs: a probe
+        // loop returns at once instead of waiting for its timer.
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+        ended = probe.exec() != 1;
+        if (!ended)
+            QCoreApplication::exit(7);
+    });
+    const int code = QCoreApplication::exec();
+    return ended && code == 0;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ClosePath)
 
 class TestMainWindow : public QObject
 {
@@ -50,6 +135,7 @@ class TestMainWindow : public QObject
 private slots:
     void menuBarReadsInOrder();
     void nonCatalogueItems();
+    void everyItemHasAHandler();
     void onlySearchBarAndEditorVisibleAtStart();
     void contextMenuItemsAndShortcuts();
     void contextMenuEnabling_data();
@@ -57,8 +143,12 @@ private slots:
     void trayMenu();
     void tutorialMarksToggleOnEveryChoice();
     void oneContactWindowFromMenuAndTray();
-    void everyCloseRequestAsksFirst();
+    void closeWithModifiedScript_data();
+    void closeWithModifiedScript();
+    void closeWithUnmodifiedScriptEndsWithoutAsking();
     void printUsesTheChosenPrinter();
+    void keyboard();
+    void httpWaitTakesNoInput();
     void trayRoundTripKeepsTheScript();
     void startupPaintsSplashFirstAndRemovesItBeforeShowing();
     void closingMainWindowEndsProgramWithOtherWindowsOpen();
@@ -66,63 +156,76 @@ private slots:
 
 void TestMainWindow::menuBarReadsInOrder()
 {
-    TForm1 form;
-    QCOMPARE(captions(form.menuBar()->actions()),
-             (QStringList{"Datei", "Imports", "Events", "Event Variablen", "Befehle", "Tutorials",
-                          "Addons", "Sonstiges", "Kontakt", "?"}));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Veltrano"));
-    QVERIFY(form.windowState() & Qt::WindowMaximized);
+    Started s;
+    QStringList plain;
+    for (const QAction *a : s.form->menuBar()->actions())
+        plain << menucommand::caption(a);
+    QCOMPARE(plain, (QStringList{"Datei", "Imports", "Events", "Event Variablen", "Befehle", "Tutorials",
+                                 "Addons", "Sonstiges", "Kontakt", "?"}));
+    // The shown texts carry the mnemonics (Alt+letter).
+    QCOMPARE(captions(s.form->menuBar()->actions()),
+             (QStringList{"&Datei", "&Imports", "&Events", "E&vent Variablen", "&Befehle", "&Tutorials",
+                          "&Addons", "&Sonstiges", "&Kontakt", "?"}));
+    QCOMPARE(s.form->windowTitle(), QStringLiteral("Veltrano"));
+    QVERIFY(s.form->windowState() & Qt::WindowMaximized);
 }
 
 void TestMainWindow::nonCatalogueItems()
 {
-    TForm1 form;
-    QCOMPARE(captions(form.menus.datei->actions()),
-             (QStringList{"Neu", "Öffnen", "Speichern unter...", "-", "Beenden"}));
-    QCOMPARE(captions(form.menus.tutorials->actions()),
+    Started s;
+    TForm1 &form = *s.form;
+    QCOMPARE(captions(form.menu({"Datei"})), (QStringList{"Neu", "Öffnen", "Speichern unter...", "-", "Beenden"}));
+    QCOMPARE(captions(form.menu({"Tutorials"})),
              (QStringList{"Python Teil 1", "Python Teil 2", "Python - Eventscript Teil 3", "Popup",
                           "Variablen in Befehlen und Methoden", "IF Abfragen", "Regel Popup"}));
-    QCOMPARE(captions(form.menus.addons->actions()).first(), QStringLiteral("Readme"));
-    QCOMPARE(captions(form.menus.sonstiges->actions()),
+    QCOMPARE(captions(form.menu({"Addons"})), (QStringList{"Readme", "Ofenmeister"}));
+    QCOMPARE(captions(form.menu({"Sonstiges"})),
              (QStringList{"Fehlercodes", "Suche", "Musik", "Kiln-Board", "Autosave", "ToDo"}));
-    QCOMPARE(captions(form.menus.fehlercodes->actions()),
-             (QStringList{"IndentationError", "SyntaxError 1", "SyntaxError 2", "SyntaxError 3",
-                          "NameError", "TypeError 1", "TypeError 2", "TypeError 3", "IOError"}));
-    QMenu *suche = submenu(form.menus.sonstiges, "Suche");
-    QCOMPARE(captions(suche->actions()), (QStringList{"Text Suche", "Windows Suche"}));
-    QCOMPARE(form.menus.textSuche->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(captions(submenu(form.menus.sonstiges, "Musik")->actions()),
-             (QStringList{"Musik Player", "Online Radio"}));
-    QCOMPARE(captions(submenu(form.menus.sonstiges, "Kiln-Board")->actions()),
+    QCOMPARE(captions(form.menu({"Sonstiges", "Fehlercodes"})),
+             (QStringList{"IndentationError", "SyntaxError 1", "SyntaxError 2", "SyntaxError 3", "NameError",
+                          "TypeError 1", "TypeError 2", "TypeError 3", "IOError"}));
+    QCOMPARE(captions(form.menu({"Sonstiges", "Suche"})), (QStringList{"Text Suche", "Windows Suche"}));
+    QCOMPARE(s.item({"Sonstiges", "Suche", "Text Suche"})->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(captions(form.menu({"Sonstiges", "Musik"})), (QStringList{"Musik Player", "Online Radio"}));
+    QCOMPARE(captions(form.menu({"Sonstiges", "Musik", "Online Radio"})),
+             (QStringList{"Radio Eins Rock", "Chartwelle FM", "Klassik Kanal", "Techno Station", "Oldie Welle"}));
+    QCOMPARE(captions(form.menu({"Sonstiges", "Kiln-Board"})),
              (QStringList{"Script Veröffentlichen", "Downloads anschauen"}));
-    QVERIFY(!form.menus.kontakt->menu()); // the top-level item itself is the command
-    QCOMPARE(captions(form.menus.hilfeMenu->actions()),
-             (QStringList{"Info", "Mitwirkende", "-", "Hilfe", "Update"}));
-    QCOMPARE(captions(form.menus.update->actions()),
-             (QStringList{"Auf neue Version Prüfen", "Update Herunterladen"}));
-    QVERIFY(form.menus.aufNeueVersionPruefen->isEnabled());
-    QVERIFY(!form.menus.updateHerunterladen->isEnabled());
+    QVERIFY(!s.item({"Kontakt"})->menu()); // the top-level item itself is the command
+    QCOMPARE(captions(form.menu({"?"})), (QStringList{"Info", "Mitwirkende", "-", "Hilfe", "Update"}));
+    QCOMPARE(captions(form.menu({"?", "Mitwirkende"})),
+             (QStringList{"Ofenmeister", "Glutfuchs", "Lehmkrug", "Funkenflug", "Aschewolf", "Tonscherbe",
+                          "Schamott", "Rußkatze"}));
+    QCOMPARE(captions(form.menu({"?", "Update"})), (QStringList{"Auf neue Version Prüfen", "Update Herunterladen"}));
+    QVERIFY(s.item({"?", "Update", "Auf neue Version Prüfen"})->isEnabled());
+    QVERIFY(!s.item({"?", "Update", "Update Herunterladen"})->isEnabled());
+}
 
-    // Ctrl+S is the find command, never a save.
-    int finds = 0, saves = 0;
-    form.setFindCommand([&] { ++finds; });
-    form.setSaveAsCommand([&] { ++saves; });
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.SynEdit1->setFocus();
-    QTest::keyClick(form.SynEdit1, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(finds, 1);
-    QCOMPARE(saves, 0);
-    QVERIFY(!form.SynEdit1->isScriptModified());
-    QTest::keyClick(form.SynEdit1, Qt::Key_F, Qt::ControlModifier);
-    form.edtCommandSearchValue->setFocus();
-    QTest::keyClick(form.edtCommandSearchValue, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(finds, 3);
-    form.menus.speichernUnter->trigger();
-    form.context.saveAs->trigger();
-    form.tray.saveAs->trigger();
-    QCOMPARE(saves, 3);
+// No item is a dead end: each runs a handler, and the windows the items open
+// are the program's (start-up refuses an entry for a window nobody made).
+void TestMainWindow::everyItemHasAHandler()
+{
+    Started s;
+    QList<QPair<QString, QAction *>> items;
+    for (QAction *top : s.form->menuBar()->actions())
+        leaves(top, QString(), items);
+    for (QAction *a : s.form->TrayMenu->actions())
+        leaves(a, QStringLiteral("tray"), items);
+    for (QAction *a : s.form->PopupMenu1->actions())
+        leaves(a, QStringLiteral("context"), items);
+    QVERIFY(items.size() > 1500);
+    int catalogueWithout = 0;
+    for (const auto &[path, action] : std::as_const(items)) {
+        if (menucommand::handler(action))
+            continue;
+        // The catalogue's placeholder and information items do nothing by
+        // design; the catalogue's own tests check which those are.
+        const bool catalogue = path.startsWith("Imports") || path.startsWith("Events") ||
+                               path.startsWith("Event Variablen") || path.startsWith("Befehle");
+        QVERIFY2(catalogue, qPrintable(path));
+        ++catalogueWithout;
+    }
+    QVERIFY(catalogueWithout < 100);
 }
 
 void TestMainWindow::onlySearchBarAndEditorVisibleAtStart()
@@ -145,26 +248,28 @@ void TestMainWindow::onlySearchBarAndEditorVisibleAtStart()
 
 void TestMainWindow::contextMenuItemsAndShortcuts()
 {
-    TForm1 form;
-    QCOMPARE(captions(form.PopupMenu1->actions()),
-             (QStringList{"Rückgängig", "-", "Ausschneiden", "Kopieren", "Einfügen", "Löschen",
-                          "Alles Auswählen", "-", "Speichern unter...", "Drucken", "&Find..."}));
-    QCOMPARE(form.context.undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QCOMPARE(form.context.cut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-    QCOMPARE(form.context.copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    QCOMPARE(form.context.paste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
-    QCOMPARE(form.context.del->shortcut(), QKeySequence(Qt::Key_Delete));
-    QCOMPARE(form.context.selectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-    QCOMPARE(form.context.find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    Started s;
+    TForm1 &form = *s.form;
+    QCOMPARE(captions(form.PopupMenu1),
+             (QStringList{"Rückgängig", "-", "Ausschneiden", "Kopieren", "Einfügen", "Löschen", "Alles Auswählen",
+                          "-", "Speichern unter...", "Drucken", "&Find..."}));
+    const QList<QPair<QString, QKeySequence>> keys = {
+        {"Rückgängig", QKeySequence(Qt::CTRL | Qt::Key_Z)},  {"Ausschneiden", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"Kopieren", QKeySequence(Qt::CTRL | Qt::Key_C)},    {"Einfügen", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"Löschen", QKeySequence(Qt::Key_Delete)},           {"Alles Auswählen", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+    };
+    for (const auto &[caption, key] : keys)
+        QCOMPARE(form.contextItem(caption)->shortcut(), key);
 
     // The items act on the editor.
     form.SynEdit1->setScriptLines({"abc"});
-    form.context.selectAll->trigger();
-    form.context.cut->trigger();
+    form.contextItem("Alles Auswählen")->trigger();
+    form.contextItem("Ausschneiden")->trigger();
     QCOMPARE(form.SynEdit1->scriptLines(), QStringList{});
-    form.context.paste->trigger();
+    form.contextItem("Einfügen")->trigger();
     QCOMPARE(form.SynEdit1->scriptLines(), QStringList{"abc"});
-    form.context.undo->trigger();
+    form.contextItem("Rückgängig")->trigger();
     QCOMPARE(form.SynEdit1->scriptLines(), QStringList{});
 }
 
@@ -195,7 +300,8 @@ void TestMainWindow::contextMenuEnabling()
     QFETCH(bool, undo);
     QFETCH(QList<bool>, enabled);
 
-    TForm1 form;
+    Started s;
+    TForm1 &form = *s.form;
     QApplication::clipboard()->setText(clipboard ? QStringLiteral("x") : QString());
     if (undo)
         InsertSnippet(form.SynEdit1, "word");
@@ -204,37 +310,56 @@ void TestMainWindow::contextMenuEnabling()
     if (selection)
         form.SynEdit1->selectAll(true);
     form.updateContextMenu(focus);
-    const QList<bool> actual{form.context.undo->isEnabled(),  form.context.cut->isEnabled(),
-                             form.context.copy->isEnabled(),  form.context.paste->isEnabled(),
-                             form.context.del->isEnabled(),   form.context.selectAll->isEnabled()};
+    QList<bool> actual;
+    for (const char *caption : {"Rückgängig", "Ausschneiden", "Kopieren", "Einfügen", "Löschen", "Alles Auswählen"})
+        actual << form.contextItem(QString::fromUtf8(caption))->isEnabled();
     QCOMPARE(actual, enabled);
-    QVERIFY(form.context.saveAs->isEnabled());
-    QVERIFY(form.context.print->isEnabled());
-    QVERIFY(form.context.find->isEnabled());
+    for (const char *caption : {"Speichern unter...", "Drucken", "&Find..."})
+        QVERIFY(form.contextItem(QString::fromUtf8(caption))->isEnabled());
 }
 
 void TestMainWindow::trayMenu()
 {
-    TForm1 form;
-    QCOMPARE(captions(form.TrayMenu->actions()),
-             (QStringList{"Speichern unter...", "-", "Autosave", "Kontakt", "Musik Player", "ToDo", "-",
-                          "Über...", "Beenden"}));
-    QVERIFY(form.TrayIcon1->isVisible());
+    Started s;
+    QCOMPARE(captions(s.form->TrayMenu),
+             (QStringList{"Speichern unter...", "-", "Autosave", "Kontakt", "Musik Player", "ToDo", "-", "Über...",
+                          "Beenden"}));
+    QVERIFY(s.form->TrayIcon1->isVisible());
+    QCOMPARE(s.form->TrayIcon1->contextMenu(), s.form->TrayMenu);
+    // The tray opens its windows not modally.
+    const QList<QPair<QString, int>> opens = {
+        {"Autosave", 531}, {"Kontakt", 35}, {"Musik Player", 267}, {"ToDo", 273}, {"Über...", 11}};
+    for (const auto &[caption, number] : opens) {
+        QWidget *w = s.program.registry().window(number);
+        s.form->trayItem(caption)->trigger();
+        QVERIFY2(w->isVisible() && !w->isModal() && !QApplication::activeModalWidget(), qPrintable(caption));
+        w->hide();
+    }
 }
 
 void TestMainWindow::tutorialMarksToggleOnEveryChoice()
 {
-    TForm1 form;
-    QAction *first = form.menus.tutorialEntries.at(0);
-    QAction *third = form.menus.tutorialEntries.at(2);
-    for (QAction *a : std::as_const(form.menus.tutorialEntries)) {
+    Started s;
+    QAction *first = s.item({"Tutorials", "Python Teil 1"});
+    QAction *third = s.item({"Tutorials", "Python - Eventscript Teil 3"});
+    for (QAction *a : s.form->menu({"Tutorials"})->actions()) {
         QVERIFY(a->isCheckable());
         QVERIFY(!a->isChecked());
     }
+    // The pages open modally; each is closed as soon as it is up.
+    auto closeModal = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->hide();
+        });
+    };
+    closeModal();
     first->trigger(); // a menu click
     QVERIFY(first->isChecked());
+    closeModal();
     menucommand::handler(first)(); // the search runs the handler directly
     QVERIFY(!first->isChecked());
+    closeModal();
     first->trigger();
     QVERIFY(first->isChecked());
     QVERIFY(!third->isChecked()); // each entry has its own mark
@@ -242,89 +367,201 @@ void TestMainWindow::tutorialMarksToggleOnEveryChoice()
 
 void TestMainWindow::oneContactWindowFromMenuAndTray()
 {
-    WindowRegistry registry;
-    WindowRegistry::setInstance(&registry);
-    int made = 0;
-    registry.add(35, [&made] {
-        ++made;
-        return new QDialog;
-    });
-    registry.createAll();
-    TForm1 form;
-    form.tray.kontakt->trigger(); // not modal
-    QWidget *contact = registry.window(35);
+    Started s;
+    QWidget *contact = s.program.registry().window(35);
+    s.form->trayItem("Kontakt")->trigger(); // not modal
     QVERIFY(contact->isVisible());
     QVERIFY(!contact->isModal());
     // The menu bar's modal opening meets the open window: brought to the
     // front, no second window, no modal loop.
-    form.menus.kontakt->trigger();
+    s.item({"Kontakt"})->trigger();
     QVERIFY(contact->isVisible());
-    QCOMPARE(made, 1);
+    int contactWindows = 0;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        contactWindows += w->objectName() == QLatin1String("TForm35");
+    QCOMPARE(contactWindows, 1);
     contact->hide();
 
     // From the menu bar alone it is modal until closed.
     bool modalWhileOpen = false;
     QTimer::singleShot(0, contact, [&] {
-        modalWhileOpen = contact->isModal() && QApplication::activeModalWidget() == contact;
+        modalWhileOpen = QApplication::activeModalWidget() == contact;
         contact->hide();
     });
-    form.menus.kontakt->trigger();
+    s.item({"Kontakt"})->trigger();
     QVERIFY(modalWhileOpen);
-    WindowRegistry::setInstance(nullptr);
 }
 
-void TestMainWindow::everyCloseRequestAsksFirst()
+void TestMainWindow::closeWithModifiedScript_data()
 {
-    TForm1 form;
-    int asked = 0;
-    form.setCloseQuery([&] {
-        ++asked;
-        return false; // the user cancels
-    });
-    form.show();
-    QSignalSpy accepted(&form, &TForm1::closeAccepted);
-    form.menus.beenden->trigger();
-    form.tray.beenden->trigger();
-    form.close(); // the title bar's close button
-    QCOMPARE(asked, 3);
-    QCOMPARE(accepted.count(), 0);
-    QVERIFY(form.isVisible());
+    QTest::addColumn<ClosePath>("path");
+    QTest::addColumn<QList<int>>("answers"); // Prompts::Answer values, in order
+    QTest::addColumn<bool>("giveName");     // the save dialog gets a name (else it is cancelled)
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("information");
 
-    form.setCloseQuery([&] {
-        ++asked;
-        return true;
-    });
-    form.menus.beenden->trigger();
-    QCOMPARE(accepted.count(), 1);
-    QVERIFY(!form.isVisible());
+    const int yes = int(Prompts::Answer::Yes), no = int(Prompts::Answer::No), abort = int(Prompts::Answer::Abort);
+    const QList<QPair<const char *, ClosePath>> paths = {{"Beenden", ClosePath::Beenden},
+                                                         {"tray Beenden", ClosePath::TrayBeenden},
+                                                         {"close request", ClosePath::CloseRequest}};
+    for (const auto &[name, path] : paths) {
+        QTest::addRow("%s, yes", name) << path << QList<int>{yes} << true << true << true
+                                       << QStringLiteral("Datei gespeichert unter : ");
+        QTest::addRow("%s, yes, dialog cancelled", name) << path << QList<int>{yes} << false << false << false
+                                                         << QString();
+        QTest::addRow("%s, no", name) << path << QList<int>{no} << false << true << false
+                                      << QStringLiteral("Speichern wegen Abbruch nicht erfolgreich");
+        QTest::addRow("%s, abort", name) << path << QList<int>{abort} << false << false << false << QString();
+    }
+}
+
+void TestMainWindow::closeWithModifiedScript()
+{
+    QFETCH(ClosePath, path);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, giveName);
+    QFETCH(bool, ends);
+    QFETCH(bool, saved);
+    QFETCH(QString, information);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("script.py"));
+    Started s;
+    for (int a : answers)
+        s.prompts.answers.enqueue(Prompts::Answer(a));
+    if (giveName)
+        s.prompts.paths.enqueue(file);
+    InsertSnippet(s.form->SynEdit1, "import es\r");
+    QVERIFY(s.form->SynEdit1->isScriptModified());
+
+    QCOMPARE(closeEndsProgram(s, path), ends);
+    QCOMPARE(s.prompts.texts("confirm"), QStringList{"Wollen sie ihr Script Speichern?"});
+    QCOMPARE(s.prompts.texts("save").size(), answers.first() == int(Prompts::Answer::Yes) ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(file), saved);
+    if (saved)
+        QCOMPARE(testfiles::readFile(file), QByteArray("import es\r\n"));
+    QCOMPARE(s.prompts.texts("information"),
+             information.isEmpty() ? QStringList{}
+                                   : QStringList{information.endsWith(": ") ? information + file : information});
+    QCOMPARE(s.form->isVisible(), !ends);
+    QCOMPARE(s.form->TrayIcon1->isVisible(), !ends);
+    if (!ends) {
+        // The script stays as it was, still to be saved.
+        QCOMPARE(s.form->SynEdit1->scriptLines(), (QStringList{"import es", ""}));
+        QVERIFY(s.form->SynEdit1->isScriptModified());
+    }
+}
+
+void TestMainWindow::closeWithUnmodifiedScriptEndsWithoutAsking()
+{
+    Started s;
+    QVERIFY(closeEndsProgram(s, ClosePath::Beenden));
+    QVERIFY(s.prompts.calls.isEmpty());
 }
 
 void TestMainWindow::printUsesTheChosenPrinter()
 {
-    ScriptedPrompts prompts;
-    TForm1 form;
-    form.SynEdit1->setScriptLines({"import es", "def load():", "\tes.msg('Hallo')"});
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("script.pdf"));
-
-    prompts.printAnswers.enqueue(false); // cancelled: nothing printed
-    form.context.print->trigger();
-    QCOMPARE(prompts.texts(QStringLiteral("print")).size(), 1);
-
     // The seam hands back the printer as the dialog would leave it.
     struct ToFile : ScriptedPrompts {
         QString path;
+        bool cancel = true;
         bool printSetup(QPrinter &printer) override
         {
+            ScriptedPrompts::printSetup(printer);
+            if (cancel)
+                return false;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
             return true;
         }
-    } toFile;
+    };
+    Started s;
+    ToFile toFile;
     toFile.path = pdf;
-    form.context.print->trigger();
+    s.form->SynEdit1->setScriptLines({"import es", "def load():", "\tes.msg('Hallo')"});
+    s.form->contextItem("Drucken")->trigger(); // cancelled: nothing printed
+    QCOMPARE(toFile.texts(QStringLiteral("print")).size(), 1);
+    QVERIFY(!QFileInfo::exists(pdf));
+    toFile.cancel = false;
+    s.form->contextItem("Drucken")->trigger();
     QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY(toFile.texts(QStringLiteral("error")).isEmpty());
+}
+
+// Keys that reach the main window: Ctrl+S finds and never saves, Ctrl+F
+// finds from the editor and the search field, Alt+letter never types into
+// the script, F10 opens the menu bar.
+void TestMainWindow::keyboard()
+{
+    Started s;
+    QVERIFY(s.activate());
+    ScriptEditor *editor = s.form->SynEdit1;
+    QWidget *find = s.form->findChild<QWidget *>(QStringLiteral("FindDialog1"));
+    QVERIFY(find && !find->isVisible());
+
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(find->isVisible());
+    QVERIFY(s.prompts.texts("save").isEmpty());
+    QVERIFY(!editor->isScriptModified());
+    find->hide();
+    QVERIFY(s.activate());
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->isVisible());
+    find->hide();
+    QVERIFY(s.activate());
+    s.form->edtCommandSearchValue->setFocus();
+    QTest::keyClick(s.form->edtCommandSearchValue, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->isVisible());
+    find->hide();
+
+    // Alt+D opens "Datei" instead of typing a "d"; so does every other letter.
+    QVERIFY(s.activate());
+    editor->setScriptLines({"x"});
+    for (const Qt::Key key : {Qt::Key_D, Qt::Key_Q, Qt::Key_X}) {
+        QTest::keyClick(editor, key, Qt::AltModifier);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->hide();
+        QVERIFY(s.activate());
+    }
+    QCOMPARE(editor->scriptLines(), QStringList{"x"});
+    QVERIFY(!editor->isScriptModified());
+
+    QTest::keyClick(editor, Qt::Key_F10);
+    QCOMPARE(s.form->menuBar()->activeAction(), s.form->menuBar()->actions().first());
+    QTRY_VERIFY(s.form->menu({"Datei"})->isVisible());
+    s.form->menu({"Datei"})->hide();
+}
+
+// While a transfer waits, the main window takes no input: a key that
+// arrives meanwhile does not reach the editor before the transfer is done.
+void TestMainWindow::httpWaitTakesNoInput()
+{
+    Started s;
+    QVERIFY(s.activate());
+    ScriptEditor *editor = s.form->SynEdit1;
+    editor->setScriptLines({"import es"});
+    auto *client = s.form->findChild<HttpClient *>(QStringLiteral("IdHTTP1"));
+    QVERIFY(client);
+
+    TestServer server;
+    server.set(QStringLiteral("/slow"), QByteArray("body"));
+    QWindow *window = s.form->windowHandle();
+    server.onRequest = [window](const TestServer::Request &) {
+        // As the platform queues a key press and a click during the wait.
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window, QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    };
+    QCOMPARE(client->get(QUrl(server.url(QStringLiteral("/slow")))), QByteArray("body"));
+    QCOMPARE(editor->scriptLines(), QStringList{"import es"});
+    QVERIFY(!editor->isScriptModified());
+    // Afterwards the queued key is the editor's as usual.
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCOMPARE(editor->scriptLines(), QStringList{"ximport es"});
 }
 
 void TestMainWindow::trayRoundTripKeepsTheScript()
@@ -344,11 +581,10 @@ void TestMainWindow::trayRoundTripKeepsTheScript()
     QVERIFY(form.SynEdit1->isScriptModified());
 
     // Without a notification area (as here) minimising is an ordinary minimise.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        form.showMinimized();
-        QCoreApplication::processEvents();
-        QVERIFY(!form.isInTray());
-    }
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    form.showMinimized();
+    QCoreApplication::processEvents();
+    QVERIFY(!form.isInTray());
 }
 
 void TestMainWindow::startupPaintsSplashFirstAndRemovesItBeforeShowing()
@@ -393,22 +629,12 @@ void TestMainWindow::startupPaintsSplashFirstAndRemovesItBeforeShowing()
 void TestMainWindow::closingMainWindowEndsProgramWithOtherWindowsOpen()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    TForm1 form;
-    form.show();
-    QDialog other;
-    other.show();
-    QTimer::singleShot(0, &form, [&] { form.close(); });
-    QTimer failsafe;
-    failsafe.setSingleShot(true);
-    bool timedOut = false;
-    connect(&failsafe, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    failsafe.start(5000);
-    QCoreApplication::exec();
-    QVERIFY(!timedOut);
-    QVERIFY(other.isVisible());
+    Started s;
+    QWidget *todo = s.program.registry().window(273);
+    s.item({"Sonstiges", "ToDo"})->trigger();
+    QVERIFY(todo->isVisible());
+    QVERIFY(closeEndsProgram(s, ClosePath::CloseRequest));
+    QVERIFY(todo->isVisible());
 }
 
 int main(int argc, char **argv)

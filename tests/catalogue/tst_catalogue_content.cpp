@@ -89,8 +89,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QList<int>, expected);
         const Node *top = shipped().topMenu(menu);
-        if (!top)
-            QSKIP("this top menu has no data on this branch");
+        QVERIFY2(top, qPrintable(menu));
         Counts c;
         count(*top, 0, c);
         QCOMPARE((QList<int>{c.categories, c.innerCategories, c.entries, c.adds, c.modal, c.modeless, c.inert}),
@@ -99,8 +98,7 @@ private slots:
 
     void catalogueTotals()
     {
-        if (shipped().topMenus().size() < 4)
-            QSKIP("not every top menu has data on this branch");
+        QCOMPARE(shipped().topMenus().size(), 4);
         Counts c;
         for (const Node &top : shipped().topMenus())
             count(top, 0, c);

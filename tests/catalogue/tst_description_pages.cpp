@@ -144,8 +144,7 @@ private slots:
 
     void bombPagesLeadToEachOther()
     {
-        if (!Catalogue::shipped().page(70) || !Catalogue::shipped().page(71))
-            QSKIP("the event pages are not on this branch");
+        QVERIFY(Catalogue::shipped().page(70) && Catalogue::shipped().page(71));
         openWindow(71, false);
         QVERIFY(!page(71)->previousButton());
         page(71)->nextButton()->click();
@@ -166,8 +165,7 @@ private slots:
     {
         QFETCH(int, id);
         QFETCH(QString, text);
-        if (!Catalogue::shipped().page(id))
-            QSKIP("this page is not on this branch");
+        QVERIFY(Catalogue::shipped().page(id));
         bool stayed = false;
         openModally(id, [&] {
             page(id)->insertButton()->click();

@@ -62,7 +62,7 @@ void TestAddons::initTestCase()
     registerCommunityWindows(m_registry);
     m_registry.createAll();
     m_menu.addAction(QStringLiteral("Readme"));
-    fillAddonsMenu(&m_menu, &m_http);
+    fillAddonsMenu(m_menu.addMenu(addons::makerName()), &m_http);
     auto *downloads = m_http.findChild<AddonDownloads *>();
     QVERIFY(downloads);
     downloads->ArchiveURL = m_server.url(QStringLiteral("/addons/"));
@@ -218,7 +218,7 @@ void TestAddons::repeatedDownloadReplacesTheFile()
     const AddonRecord &a = record(QStringLiteral("Killstreak"));
     QCOMPARE(entry(a.name, 1)->text(), QStringLiteral("Killstreak Downloaden"));
     const QString path = QDir(m_dir->path()).filePath(a.localName);
-    for (const QByteArray body : {QByteArray("erste Fassung, etwas laenger"), QByteArray("zweite")}) {
+    for (const QByteArray &body : {QByteArray("erste Fassung, etwas laenger"), QByteArray("zweite")}) {
         m_server.set(QStringLiteral("/addons/") + a.archive, body);
         run(entry(a.name, 1));
         QFile file(path);

@@ -68,7 +68,8 @@ void TestBoardPages::initTestCase()
     m_registry.createAll();
     m_publish = m_menu.addAction(QStringLiteral("Script Veröffentlichen"));
     m_downloads = m_menu.addAction(QStringLiteral("Downloads anschauen"));
-    bindBoardMenu(m_publish, m_downloads);
+    menucommand::bind(m_publish, community::showBoard(community::BoardPublish));
+    menucommand::bind(m_downloads, community::showBoard(community::BoardDownloads));
 
     // Same paths as the real hosts, on the loopback server.
     for (int number : {community::BoardDownloads, community::BoardPublish}) {

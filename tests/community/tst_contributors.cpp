@@ -177,7 +177,10 @@ void TestContributors::profileShowsFilledRowsOnly()
     QCOMPARE(window->findChildren<QPushButton *>().size(), contactButton ? 2 : 1);
     if (rows.contains(QStringLiteral("Icq:"))) {
         QVERIFY(window->IcqEdit->isReadOnly());
-        QCOMPARE(window->IcqEdit->text(), contributors::records().at(record).icq);
+        const QHash<QString, QString> icq = {
+            {"Ofenmeister", "123456789"}, {"Lehmkrug", "987654321"}, {"Tonscherbe", "456123789"}};
+        QVERIFY2(icq.contains(name), qPrintable(name));
+        QCOMPARE(window->IcqEdit->text(), icq.value(name));
     }
 }
 

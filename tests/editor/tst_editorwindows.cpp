@@ -142,7 +142,11 @@ void TestEditorWindows::globalAuthorInfoAndNo()
     const QStringList lines = f.editor.scriptLines();
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.mid(9), (QStringList{"es.set(info.basename, info.version)", "es.makepublic(info.basename)"}));
-    QCOMPARE(lines.mid(0, 9), authorInfoSnippet(false).split('\r'));
+    QCOMPARE(lines.mid(0, 9),
+             (QStringList{"import es", "", "info = es.AddonInfo()", "info.name = \"Addon Name\"",
+                          "info.version = \"Deine Version\"", "info.author = \"Author Name\"",
+                          "info.url = \"http://www.dein-addon.example.com/\"", "info.basename = \"Base Name\"",
+                          "info.description = \"Beschreibung\""}));
 }
 
 void TestEditorWindows::saveInNewWindow()

@@ -279,7 +279,7 @@ void TestScriptFiles::closeQuestion()
 
     QCOMPARE(prompts.texts("confirm").size(), answers.size());
     for (const QString &t : prompts.texts("confirm"))
-        QCOMPARE(t, ScriptFiles::saveQuestion());
+        QCOMPARE(t, QStringLiteral("Wollen sie ihr Script Speichern?"));
     QStringList expected;
     for (const QString &m : messages)
         expected << QString(m).replace("@", m_tmp->path() + "/");

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     const QString module = QFileInfo(expected).completeBaseName();
     if (!loadedFiles(module).isEmpty())
         return fail(QStringLiteral("the browser module was loaded before a board page was opened"));
-    program.mainWindow()->menus.downloadsAnschauen->trigger();
+    program.mainWindow()->item({QStringLiteral("Sonstiges"), QStringLiteral("Kiln-Board"), QStringLiteral("Downloads anschauen")})->trigger();
     auto *board = program.registry().as<BoardWindow>(community::BoardDownloads);
     QWidget *view = board ? board->findChild<QWidget *>(QStringLiteral("WebBrowser1")) : nullptr;
     if (!prompts.calls.isEmpty())

@@ -20,27 +20,14 @@
 
 namespace {
 
-CommandSearchPanel *panelOf(TForm1 &form)
-{
-    // The main window may bring its own panel; a second one over the same
-    // controls would answer every click twice.
-    if (auto *own = form.findChild<CommandSearchPanel *>())
-        return own;
-    return new CommandSearchPanel(form.menuBar(), form.edtCommandSearchValue, form.btnCommandSearchStart,
-                                  form.btnCommandSearchClose, form.lstCommandSearchResults, &form);
-}
-
-// The real main window with its search panel.
+// The main window as start-up builds it, with its search panel.
 struct Window {
-    TForm1 form;
-    CommandSearchPanel &panel = *panelOf(form);
+    Program program;
+    TForm1 &form = *(program.start(), program.mainWindow());
+    CommandSearchPanel &panel = *form.findChild<CommandSearchPanel *>();
     QTreeWidget *list = form.lstCommandSearchResults;
 
-    Window()
-    {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-    }
+    Window() { QVERIFY(QTest::qWaitForWindowExposed(&form)); }
 
     void searchFor(const QString &text)
     {
@@ -137,6 +124,15 @@ void TestSearchPanel::searchesTheWholeMenuBar()
     m_search.Search(QStringLiteral("Suche"));
     QCOMPARE(paths(m_search.Results()), kSucheRows);
 
+    // The top menus' mnemonics are the window's, not the captions': the
+    // search matches and shows the captions as they read.
+    m_search.Search(QStringLiteral("Datei"));
+    QCOMPARE(paths(m_search.Results()), (QStringList{"Datei > Neu", "Datei > Öffnen", "Datei > Speichern unter...",
+                                                      "Datei > Beenden"}));
+    m_search.Search(QStringLiteral("Kontakt"));
+    QCOMPARE(paths(m_search.Results()), QStringList{"Kontakt"});
+    QCOMPARE(m_search.Results()[0]->MenuItem->text(), QStringLiteral("&Kontakt"));
+
     m_search.Search(QStringLiteral("imports"));
     QCOMPARE(m_search.Results().count(), 0);
 
@@ -147,7 +143,7 @@ void TestSearchPanel::searchesTheWholeMenuBar()
     }
 
     // A disabled item of the real menu is found and runs.
-    QAction *download = m_program->mainWindow()->menus.updateHerunterladen;
+    QAction *download = m_program->mainWindow()->item({"?", "Update", "Update Herunterladen"});
     QVERIFY(!download->isEnabled());
     const menucommand::Handler kept = menucommand::handler(download);
     int runs = 0;
@@ -162,11 +158,6 @@ void TestSearchPanel::searchesTheWholeMenuBar()
 void TestSearchPanel::esMsgFindsItsTwoItems()
 {
     TForm1 *form = m_program->mainWindow();
-    const bool built = std::any_of(form->menus.befehle->actions().cbegin(), form->menus.befehle->actions().cend(),
-                                   [](const QAction *a) { return a->text() == QLatin1String("ESP Befehle Teil 3"); });
-    if (!built)
-        QSKIP("the ESP command categories of Befehle are not built in");
-
     m_search.Search(QStringLiteral("es.msg"));
     QCOMPARE(paths(m_search.Results()), (QStringList{"Befehle > ESP Befehle Teil 3 > es.msg > Beschreibung",
                                                       "Befehle > ESP Befehle Teil 3 > es.msg > Befehl adden"}));
@@ -185,9 +176,7 @@ void TestSearchPanel::esMsgFindsItsTwoItems()
 
 void TestSearchPanel::importsFindsEveryImportInMenuOrder()
 {
-    const QMenu *imports = m_program->mainWindow()->menus.imports;
-    if (imports->actions().isEmpty())
-        QSKIP("the Imports catalogue is not built in");
+    const QMenu *imports = m_program->mainWindow()->menu({"Imports"});
 
     m_search.Search(QStringLiteral("Imports"));
     const TMainMenuSearchResults &results = m_search.Results();
@@ -260,9 +249,9 @@ void TestSearchPanel::doubleClickRunsTheSelectedRow()
     ScriptedPrompts prompts;
     Window w;
     int finds = 0, downloads = 0;
-    w.form.setFindCommand([&finds] { ++finds; });
+    menucommand::bind(w.form.item({"Sonstiges", "Suche", "Text Suche"}), [&finds] { ++finds; });
     // "Update Herunterladen" is disabled at start; its handler runs all the same.
-    menucommand::bind(w.form.menus.updateHerunterladen, [&downloads] { ++downloads; });
+    menucommand::bind(w.form.item({"?", "Update", "Update Herunterladen"}), [&downloads] { ++downloads; });
 
     w.searchFor(QStringLiteral("Suche"));
     // Below the last row, nothing selected yet.
@@ -289,7 +278,8 @@ void TestSearchPanel::failingItemIsReportedLikeFromTheMenu()
 {
     ScriptedPrompts prompts;
     Window w;
-    w.form.setFindCommand([] { throw Failure(QStringLiteral("Suche nicht möglich")); });
+    menucommand::bind(w.form.item({"Sonstiges", "Suche", "Text Suche"}),
+                      [] { throw Failure(QStringLiteral("Suche nicht möglich")); });
     w.searchFor(QStringLiteral("Text Suche"));
     w.doubleClickRow(0);
     QCOMPARE(prompts.texts("error"), QStringList{"Suche nicht möglich"});

@@ -1,8 +1,10 @@
 #include "core/Cp1252.h"
 #include "core/MenuCommand.h"
 #include "core/WindowRegistry.h"
+#include "textpages/AboutPage.h"
 #include "textpages/ErrorPage.h"
 #include "textpages/HelpPage.h"
+#include "textpages/NotesPage.h"
 #include "textpages/TextPages.h"
 #include "textpages/TutorialPage.h"
 
@@ -33,8 +35,16 @@ private:
     {
         // Pages make their contents on first use; look at them made.
         QWidget *w = m_registry->window(number);
-        if (w && w->metaObject()->indexOfMethod("ensureBuilt()") >= 0)
-            QMetaObject::invokeMethod(w, "ensureBuilt");
+        if (auto *p = qobject_cast<TutorialPage *>(w))
+            p->ensureBuilt();
+        else if (auto *p = qobject_cast<ErrorPage *>(w))
+            p->ensureBuilt();
+        else if (auto *p = qobject_cast<AboutPage *>(w))
+            p->ensureBuilt();
+        else if (auto *p = qobject_cast<HelpPage *>(w))
+            p->ensureBuilt();
+        else if (auto *p = qobject_cast<NotesPage *>(w))
+            p->ensureBuilt();
         return w;
     }
 
@@ -99,59 +109,48 @@ private slots:
         }
     }
 
+    // Where each page is reached from the main window, and how.
     void menuEntries()
     {
-        const QList<TextMenuEntry> tutorials = tutorialEntries();
-        QCOMPARE(tutorials.size(), 7);
-        QCOMPARE(tutorials[2].caption, QStringLiteral("Python - Eventscript Teil 3"));
-        QCOMPARE(tutorials[2].page, 4);
+        struct Expected {
+            QStringList path;
+            int window;
+            bool modal;
+        };
+        const QList<Expected> expected = {
+            {{"Tutorials", "Python Teil 1"}, 2, true},
+            {{"Tutorials", "Python Teil 2"}, 3, true},
+            {{"Tutorials", "Python - Eventscript Teil 3"}, 4, true},
+            {{"Tutorials", "Popup"}, 5, true},
+            {{"Tutorials", "Variablen in Befehlen und Methoden"}, 6, true},
+            {{"Tutorials", "IF Abfragen"}, 7, true},
+            {{"Tutorials", "Regel Popup"}, 8, true},
+            {{"Addons", "Readme"}, 9, true},
+            {{"Sonstiges", "Fehlercodes", "IndentationError"}, 520, false},
+            {{"Sonstiges", "Fehlercodes", "SyntaxError 1"}, 521, false},
+            {{"Sonstiges", "Fehlercodes", "SyntaxError 2"}, 522, false},
+            {{"Sonstiges", "Fehlercodes", "SyntaxError 3"}, 523, false},
+            {{"Sonstiges", "Fehlercodes", "NameError"}, 524, false},
+            {{"Sonstiges", "Fehlercodes", "TypeError 1"}, 525, false},
+            {{"Sonstiges", "Fehlercodes", "TypeError 2"}, 526, false},
+            {{"Sonstiges", "Fehlercodes", "TypeError 3"}, 527, false},
+            {{"Sonstiges", "Fehlercodes", "IOError"}, 528, false},
+            {{"?", "Info"}, 11, true},
+            {{"?", "Hilfe"}, 529, false},
+        };
+        const MainEntries entries = textPageEntries();
+        QCOMPARE(entries.size(), expected.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            QCOMPARE(entries[i].menuBar->path, expected[i].path);
+            QCOMPARE(entries[i].window, expected[i].window);
+            QCOMPARE(entries[i].modal, expected[i].modal);
+            QCOMPARE(entries[i].checkable, expected[i].path.first() == QLatin1String("Tutorials"));
+            QVERIFY(page(expected[i].window));
+        }
+        QCOMPARE(entries[17].tray->path, QStringList{"Über..."});
         QCOMPARE(page(4)->windowTitle(), QStringLiteral("Python Eventscript Teil 3"));
-        for (int i = 0; i < tutorials.size(); ++i) {
-            QCOMPARE(tutorials[i].page, 2 + i);
-            QVERIFY(tutorials[i].modal);
-        }
-
-        const QList<TextMenuEntry> errors = errorCodeEntries();
-        QCOMPARE(errors.size(), 9);
-        QCOMPARE(errors.first().caption, QStringLiteral("IndentationError"));
-        QCOMPARE(errors.last().caption, QStringLiteral("IOError"));
-        for (int i = 0; i < errors.size(); ++i) {
-            QCOMPARE(errors[i].page, 520 + i);
-            QVERIFY(!errors[i].modal);
-            QCOMPARE(page(520 + i)->windowTitle(), QStringLiteral("Fehlercode"));
-        }
-    }
-
-    // A check mark flips on every choice, whether the item is clicked or its
-    // handler is run directly by the catalogue search.
-    void tutorialItemsToggleTheirMark()
-    {
-        // An empty registry: the handlers then open nothing and cannot block.
-        WindowRegistry empty;
-        WindowRegistry::setInstance(&empty);
-        const auto restore = qScopeGuard([this] { WindowRegistry::setInstance(m_registry.get()); });
-        QMenu menu;
-        const QList<QAction *> items = addTextPageItems(&menu, tutorialEntries(), true);
-        QCOMPARE(items.size(), 7);
-        QAction *first = items[0];
-        QAction *third = items[2];
-        QCOMPARE(third->text(), QStringLiteral("Python - Eventscript Teil 3"));
-        for (const QAction *item : items)
-            QVERIFY(item->isCheckable() && !item->isChecked());
-
-        third->trigger();
-        QVERIFY(third->isChecked());
-        QVERIFY(!first->isChecked());
-        menucommand::handler(third)();
-        QVERIFY(!third->isChecked());
-        menucommand::handler(third)();
-        QVERIFY(third->isChecked());
-        third->trigger();
-        QVERIFY(!third->isChecked());
-
-        const QList<QAction *> errors = addTextPageItems(&menu, errorCodeEntries(), false);
-        errors[0]->trigger();
-        QVERIFY(!errors[0]->isCheckable() && !errors[0]->isChecked());
+        for (int n = 520; n <= 528; ++n)
+            QCOMPARE(page(n)->windowTitle(), QStringLiteral("Fehlercode"));
     }
 
     void pagesAreReadOnly_data()

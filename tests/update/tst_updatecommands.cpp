@@ -30,10 +30,23 @@ struct MainWindow
     QWidget window;
     TUpdate *Update = new TUpdate(&window);
     QMenu update1;
-    UpdateMenuItems items = addUpdateMenu(&update1, Update);
+    struct Items {
+        QAction *check = nullptr, *download = nullptr;
+        UpdateCommands *commands = nullptr;
+    } items;
 
     MainWindow()
     {
+        // The two items as the main window makes them from the declarations.
+        for (const MainEntry &entry : updateEntries(Update)) {
+            QAction *action = menucommand::add(&update1, entry.menuBar->path.last(), entry.handler);
+            action->setEnabled(entry.enabledAtStart);
+            if (entry.made)
+                entry.made(action);
+        }
+        items.check = update1.actions().at(0);
+        items.download = update1.actions().at(1);
+        items.commands = Update->findChild<UpdateCommands *>();
         Update->setProgramFolder(folder.path());
         Update->setExecutableName(QStringLiteral("veltrano"));
         Update->FileListURL = server.url(QStringLiteral("/update/filelist.dat"));

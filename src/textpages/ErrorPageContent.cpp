@@ -1,0 +1,70 @@
+#include "textpages/ErrorPageContent.h"
+
+#include "core/Cp1252.h"
+#include "core/Failure.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// The pages "Fehlercodes" opens: their numbers are set aside for them.
+constexpr int kFirstPage = 520;
+constexpr int kLastPage = 528;
+
+} // namespace
+
+QList<ErrorPageContent> errorPagesFrom(const QByteArray &json, const QString &file)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (doc.isNull())
+        throw Failure(QStringLiteral("%1: kein gültiges JSON (Zeichen %2: %3)")
+                          .arg(file)
+                          .arg(error.offset)
+                          .arg(error.errorString()));
+    const QJsonArray list = doc.object().value(QLatin1String("errorPages")).toArray();
+    if (list.isEmpty())
+        throw Failure(QStringLiteral("%1: die Liste \"errorPages\" fehlt oder ist leer").arg(file));
+
+    QList<ErrorPageContent> out;
+    for (const QJsonValue &value : list) {
+        const QJsonObject o = value.toObject();
+        const int page = o.value(QLatin1String("page")).toInt(-1);
+        const QString where = QStringLiteral("%1, Seite %2").arg(file).arg(page);
+        auto fail = [&](const QString &what) { throw Failure(QStringLiteral("%1: %2").arg(where, what)); };
+        if (page < kFirstPage || page > kLastPage)
+            fail(QStringLiteral("die Seitennummer liegt nicht zwischen %1 und %2").arg(kFirstPage).arg(kLastPage));
+        for (const ErrorPageContent &other : std::as_const(out)) {
+            if (other.page == page)
+                fail(QStringLiteral("die Seite gibt es zweimal"));
+        }
+        for (const QString &key : o.keys()) {
+            static const QStringList known = {"page", "menuCaption", "message", "meaning", "wrong", "right"};
+            if (!known.contains(key))
+                fail(QStringLiteral("\"%1\" ist kein bekanntes Feld").arg(key));
+        }
+        auto text = [&](const char *key) {
+            const QString s = o.value(QLatin1String(key)).toString();
+            if (s.isEmpty())
+                fail(QStringLiteral("\"%1\" fehlt oder ist leer").arg(QLatin1String(key)));
+            if (cp1252::firstUnencodable(s) >= 0)
+                fail(QStringLiteral("\"%1\" enthält ein Zeichen außerhalb von Windows-1252").arg(QLatin1String(key)));
+            return s;
+        };
+        auto lines = [&](const char *key) {
+            QStringList out;
+            for (const QJsonValue &line : o.value(QLatin1String(key)).toArray()) {
+                if (!line.isString() || cp1252::firstUnencodable(line.toString()) >= 0)
+                    fail(QStringLiteral("\"%1\" enthält etwas anderes als Zeilen in Windows-1252").arg(QLatin1String(key)));
+                out << line.toString();
+            }
+            if (out.isEmpty())
+                fail(QStringLiteral("\"%1\" fehlt oder ist leer").arg(QLatin1String(key)));
+            return out;
+        };
+        out.append({page, text("menuCaption"), text("message"), text("meaning"), lines("wrong"), lines("right")});
+    }
+    return out;
+}
