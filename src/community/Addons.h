@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HttpClient.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QString>
@@ -8,7 +10,6 @@
 
 #include <optional>
 
-class HttpClient;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -77,6 +78,8 @@ public:
 
     // Archives are fetched from here + archive name.
     QString ArchiveURL;
+    // An addon archive is a few hundred KB; time and size it may take.
+    TransferLimits archiveLimits{60000, 15 * 60 * 1000, 64LL * 1024 * 1024, 400};
 
     // Fetches the archive into the current folder under the record's local
     // name. Only a complete download replaces the file; on a failure an

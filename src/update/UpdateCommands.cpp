@@ -3,7 +3,6 @@
 #include "core/MenuCommand.h"
 #include "core/Prompts.h"
 #include "update/Update.h"
-#include "update/UpdateProgress.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -25,8 +24,7 @@ UpdateCommands::UpdateCommands(TUpdate *update, QAction *check, QAction *downloa
     : QObject(update),
       m_update(update),
       m_download(download),
-      m_window(window ? window : qobject_cast<QWidget *>(update->parent())),
-      m_progress(new UpdateProgress(update, m_window))
+      m_window(window ? window : qobject_cast<QWidget *>(update->parent()))
 {
     download->setEnabled(false);
     menucommand::bind(check, [this] { AufneueVersionPrfen1Click(); });
