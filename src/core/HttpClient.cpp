@@ -75,7 +75,9 @@ protected:
         auto *widget = qobject_cast<QWidget *>(receiver);
         if (!widget) // events for QWindow objects reach their widget next
             return event->type() == QEvent::Shortcut;
-        if (event->type() == QEvent::Close && !widget->isWindow())
+        // Only the user's close request (the title bar's button) is input;
+        // the program itself may still close a window, e.g. a box's OK.
+        if (event->type() == QEvent::Close && (!widget->isWindow() || !event->spontaneous()))
             return false;
         if (allowed(widget->window()))
             return false;
