@@ -416,7 +416,7 @@ void TestUpdate::downloadFailuresKeepTargets()
     else if (fault == QLatin1String("truncated"))
         broken.truncateAt = 3;
     else if (fault == QLatin1String("slow"))
-        broken.trickleMs = 50;
+        broken = TestServer::slow(QByteArray(100, 'e'), 50);
     else if (fault.startsWith(QLatin1String("large")))
         broken = TestServer::huge(64 * 1024 * 1024, fault == QLatin1String("large"));
     else if (fault != QLatin1String("refused"))

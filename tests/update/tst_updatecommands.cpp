@@ -169,8 +169,9 @@ void TestUpdateCommands::runShowsWaitCursorAndProgress()
     QVERIFY(main.items.download->isEnabled());
     main.prompts.clear();
     // a and b take a while; c comes at once and shows no window.
-    main.server.set(QStringLiteral("/update/a.txt"), TestServer::slow("aaaaaa", 30));
-    main.server.set(QStringLiteral("/update/b.txt"), TestServer::slow("bbbbbb", 30));
+    main.server.set(QStringLiteral("/update/a.txt"), TestServer::slow("aaaaaa", 100));
+    main.server.set(QStringLiteral("/update/b.txt"), TestServer::slow("bbbbbb", 100));
+    main.Update->fileLimits.progressDelayMs = 200;
 
     main.server.onRequest = [&](const TestServer::Request &request) {
         // Commands chosen while the run lets input through are dropped.
