@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -156,6 +157,11 @@ void HttpClient::cancel()
     m_reply->abort();
 }
 
+QString HttpClient::progressLabel() const
+{
+    return m_label.isEmpty() ? QStringLiteral("Daten werden übertragen...") : m_label;
+}
+
 void HttpClient::showProgressWindow()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -174,12 +180,12 @@ void HttpClient::showProgressWindow()
         m_window->setAutoReset(false);
         m_window->setMinimumDuration(0);
         m_window->setMinimumWidth(360);
-        // Abbrechen, Escape and the title bar's close button all end the transfer.
+        // Abbrechen and the title bar's close button both end the transfer.
         connect(m_window, &QProgressDialog::canceled, this, &HttpClient::cancel);
     }
     m_window->reset(); // also stops its own timer that would show it later
     m_window->setRange(0, 0);
-    m_window->setLabelText(m_label.isEmpty() ? QStringLiteral("Daten werden übertragen...") : m_label);
+    m_window->setLabelText(progressLabel());
     m_window->show();
     m_window->raise();
 }
@@ -189,7 +195,7 @@ void HttpClient::showBytes(qint64 received, qint64 total)
     if (!m_window || !m_window->isVisible())
         return;
     const QLocale locale(QLocale::German);
-    const QString label = m_label.isEmpty() ? QStringLiteral("Daten werden übertragen...") : m_label;
+    const QString label = progressLabel();
     if (total > 0) {
         // QProgressDialog counts in int; per mille is fine enough.
         m_window->setRange(0, 1000);
@@ -320,12 +326,10 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
         if (m_limits.deadlineMs > 0)
             deadline.start(m_limits.deadlineMs);
         moment.start(qMax(0, m_limits.progressDelayMs));
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            InputGate gate([this]() -> QWidget * { return m_window; });
-            loop.exec();
-        } else {
-            loop.exec();
-        }
+        std::optional<InputGate> gate;
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            gate.emplace([this]() -> QWidget * { return m_window; });
+        loop.exec();
     }
 
     if (began)

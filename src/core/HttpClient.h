@@ -84,6 +84,7 @@ signals:
 private:
     void run(QNetworkRequest request, const QByteArray &verb, const QByteArray *body,
              QIODevice *sink);
+    QString progressLabel() const;
     void showProgressWindow();
     void showBytes(qint64 received, qint64 total);
 

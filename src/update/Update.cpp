@@ -73,7 +73,10 @@ QUrl serviceUrl(const QString &text)
 class DigestingSink : public QIODevice
 {
 public:
-    explicit DigestingSink(QFileDevice *target) : m_target(target) { open(QIODevice::WriteOnly); }
+    explicit DigestingSink(QFileDevice *target) : m_target(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
     QString digest() const { return QString::fromLatin1(m_hash.result().toHex()); }
 
 protected:
