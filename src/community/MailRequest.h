@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/HttpClient.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-#include "core/HttpClient.h"
 
 #include <functional>
 

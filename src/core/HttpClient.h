@@ -35,7 +35,10 @@ struct TransferLimits
 // follows no redirect and succeeds only on a 2xx status. Anything else
 // throws Failure: for an error status its text is the status line
 // ("HTTP/1.1 404 Not Found"), otherwise the network layer's own text.
-// The body of an error response never reaches the caller's sink.
+// The body of an error response never reaches the caller's sink. A request
+// that outlives its deadline, or whose body is (or announces itself) larger
+// than the limit, is ended and fails with a text of its own; a sink that
+// cannot take a piece fails it with the sink's reason.
 class HttpClient : public QObject
 {
     Q_OBJECT
