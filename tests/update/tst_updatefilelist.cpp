@@ -207,14 +207,36 @@ QByteArray generatedList(QRandomGenerator &random)
     return text;
 }
 
+// A well-formed list with a few bytes changed, cut or repeated.
+QByteArray mutatedList(QRandomGenerator &random)
+{
+    const int count = random.bounded(1, 60);
+    QByteArray text = "[General]\r\nFileCount=" + QByteArray::number(count) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "[File" + QByteArray::number(i) + "]\r\nFileName=f" + QByteArray::number(i)
+                + ".txt\r\nChecksum=" + QByteArray(32, 'a') + "\r\n";
+    const int changes = random.bounded(1, 12);
+    for (int c = 0; c < changes && !text.isEmpty(); ++c) {
+        const int at = random.bounded(int(text.size()));
+        switch (random.bounded(4)) {
+        case 0: text[at] = char(random.bounded(256)); break;
+        case 1: text.truncate(at); break;
+        case 2: text.insert(at, text.mid(at, random.bounded(200)).repeated(random.bounded(1, 20))); break;
+        default: text.insert(at, "\r\n[File" + QByteArray::number(random.bounded(1 << 30)) + "]\r\n"); break;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 void TestUpdateFileList::fuzzedListsStayBoundedAndQuick()
 {
     QRandomGenerator random(20261222);
     QElapsedTimer clock;
+    int refused = 0, withEntries = 0;
     for (int round = 0; round < 3000; ++round) {
-        QByteArray text = generatedList(random);
+        QByteArray text = round % 2 ? mutatedList(random) : generatedList(random);
         if (round % 500 == 0) // now and then a long one
             text = text.repeated(200);
         TUpdateFileList list;
@@ -223,11 +245,16 @@ void TestUpdateFileList::fuzzedListsStayBoundedAndQuick()
             list.LoadFromBytes(text);
         } catch (const Failure &failure) {
             QVERIFY2(failure.message().contains(QLatin1String("Update-Liste")), qPrintable(failure.message()));
+            ++refused;
         }
+        withEntries += list.count() > 0;
         // A hang guard, not a measurement: a list is read in microseconds.
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("round %1 took %2 ms").arg(round).arg(clock.elapsed())));
         QVERIFY2(list.count() <= TUpdateFileList::kMaxEntries, qPrintable(QString::number(round)));
     }
+    // The generator reaches both ends: lists refused and lists read.
+    qInfo("%d refused, %d with entries", refused, withEntries);
+    QVERIFY(refused > 100 && withEntries > 100);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateFileList)
