@@ -264,8 +264,6 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
         QFileDevice::Permissions keep;
         if (QFileInfo(target).isFile())
             keep = QFile::permissions(target);
-        else if (executable)
-            keep = QFile::permissions(programFolder() + executableName());
         QSaveFile out(target);
         out.setDirectWriteFallback(false);
         if (!out.open(QIODevice::WriteOnly))
