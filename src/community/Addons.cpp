@@ -73,8 +73,11 @@ void AddonDownloads::download(const AddonRecord &addon)
     requireSecureUrl(url);
     const QString path = QDir::current().filePath(addon.localName);
     m_ended = false;
-    // Written to a temporary file beside the target and renamed only when
-    // the whole archive has arrived.
+    m_http->setLimits(archiveLimits);
+    m_http->setProgressLabel(QStringLiteral("%1 wird heruntergeladen...").arg(addon.localName));
+    // Streamed into a temporary file beside the target and renamed only when
+    // the whole archive has arrived; a failure or "Abbrechen" leaves the
+    // target as it was.
     m_http->getToFile(url, path);
     // The client also reports the end of an error response; only a download
     // that got through is announced as finished.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "community/Records.h"
+#include "core/HttpClient.h"
 
 #include <QDialog>
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <QUrl>
 
 
-class HttpClient;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -54,6 +54,8 @@ public:
 
     // Archives are fetched from here + archive name.
     QString ArchiveURL;
+    // An addon archive is a few hundred KB; time and size it may take.
+    TransferLimits archiveLimits{60000, 15 * 60 * 1000, 64LL * 1024 * 1024, 400};
 
     // Fetches the archive into the current folder under the record's local
     // name. Only a complete download replaces the file; on a failure an

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HttpClient.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -8,7 +10,6 @@
 
 #include <functional>
 
-class HttpClient;
 class QPlainTextEdit;
 
 // The form post that the makers' mail endpoint forwards as an e-mail. The
@@ -29,13 +30,30 @@ struct Fields {
 // and milliseconds of `localTime`: fifteen digits.
 QByteArray boundary(const QDateTime &localTime);
 
+// The boundary of `localTime`, or of the first millisecond after it whose
+// boundary occurs in none of the four values: a message line equal to the
+// boundary must not end its part.
+QByteArray freeBoundary(const QDateTime &localTime, const Fields &fields);
+
+// The text without its CR and LF characters: the one-line fields.
+QString oneLine(const QString &text);
+
 // The four parts "zu", "betreff", "text", "von" in that order, each value as
-// Windows-1252 bytes exactly as given, then the closing boundary.
+// Windows-1252 bytes as given (the one-line fields without line breaks),
+// then the closing boundary.
 QByteArray body(const QByteArray &boundary, const Fields &fields);
 
+// Throws Failure naming the first character that Windows-1252 cannot hold
+// and the field it is in (for the message also its line and column).
+void requireEncodable(const Fields &fields);
+
 // Posts `fields` to `url` and returns the answer as text. Throws Failure
-// (status line or network error) for anything but a 2xx answer.
+// before anything is sent when a field holds a character Windows-1252
+// lacks, and (status line or network error) for anything but a 2xx answer.
 QString send(HttpClient &client, const QUrl &url, const Fields &fields, const QDateTime &now);
+
+// What a mail answer may take: it is a line or two of text.
+inline constexpr TransferLimits kAnswerLimits{60000, 120000, 1024 * 1024, 400};
 
 // The answer as lines, split at CR LF, LF or CR. A final line break ends
 // the last line rather than starting an empty one.

@@ -1,5 +1,7 @@
 #include "community/MailWindow.h"
 
+#include "core/HttpClient.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,7 @@ MailWindow::MailWindow(const QUrl &mailUrl, QWidget *parent)
 void MailWindow::send(HttpClient &client)
 {
     const mail::Fields fields{Edit1->text(), Edit3->text(), mail::messageText(Memo1), Edit2->text()};
+    client.setLimits(answerLimits);
     const QString answer = mail::send(client, MailURL, fields, clock ? clock() : QDateTime::currentDateTime());
     Memo1->setPlainText(mail::answerLines(answer).join(QLatin1Char('\n')));
 }

@@ -22,6 +22,8 @@ public:
     QUrl MailURL;
     // Time stamp of the boundary; tests fix it.
     mail::Clock clock;
+    // Time and size the answer may take.
+    TransferLimits answerLimits = mail::kAnswerLimits;
 
     QLineEdit *Edit1;     // recipient, read-only
     QLineEdit *Edit2;     // sender

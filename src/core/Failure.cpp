@@ -7,8 +7,14 @@ Failure::Failure(const QString &message)
 {
 }
 
+Cancelled::Cancelled() : Failure(QStringLiteral("Abgebrochen."))
+{
+}
+
 void reportFailure(const std::exception &error)
 {
+    if (dynamic_cast<const Cancelled *>(&error))
+        return;
     if (auto *failure = dynamic_cast<const Failure *>(&error))
         Prompts::get().error(failure->message());
     else

@@ -18,7 +18,16 @@ private:
     QString m_message;
 };
 
-// The application-wide report: shows the failure's text in the error box.
+// The user stopped the command (the "Abbrechen" of a transfer). It ends the
+// command like a failure, but the report shows nothing: the user knows.
+class Cancelled : public Failure
+{
+public:
+    Cancelled();
+};
+
+// The application-wide report: shows the failure's text in the error box
+// (nothing for a Cancelled).
 void reportFailure(const std::exception &error);
 
 // Runs `command`; a failure (or any other exception) is reported and swallowed

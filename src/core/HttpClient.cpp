@@ -1,20 +1,110 @@
 #include "core/HttpClient.h"
 
 #include "core/Failure.h"
+#include "core/FileFailure.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSaveFile>
+#include <QTimer>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
+
+// Drops user input for every window but the transfer's own progress window
+// and the modal boxes opened while the transfer runs (the addon download
+// waits on one). Dropped, not deferred: a click made during a transfer must
+// not run a command once it has ended.
+class InputGate : public QObject
+{
+public:
+    explicit InputGate(std::function<QWidget *()> progressWindow)
+        : m_progressWindow(std::move(progressWindow))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (auto *w = qobject_cast<QWidget *>(receiver);
+                w && w->isWindow() && w->windowModality() != Qt::NonModal)
+                m_opened.append(w);
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+        case QEvent::Close:
+            break;
+        case QEvent::Shortcut:
+            // Sent to the action, not to a widget: judged by the active window.
+            receiver = QApplication::activeWindow();
+            break;
+        default:
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(receiver);
+        if (!widget) // events for QWindow objects reach their widget next
+            return event->type() == QEvent::Shortcut;
+        // Only the user's close request (the title bar's button) is input;
+        // the program itself may still close a window, e.g. a box's OK.
+        if (event->type() == QEvent::Close && (!widget->isWindow() || !event->spontaneous()))
+            return false;
+        if (allowed(widget->window()))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept(); // claimed: no shortcut fires for it
+        else
+            event->ignore();
+        return true;
+    }
+
+private:
+    bool allowed(QWidget *window) const
+    {
+        const QWidget *progress = m_progressWindow();
+        if (progress && window == progress)
+            return true;
+        for (const QPointer<QWidget> &w : m_opened) {
+            if (w == window)
+                return true;
+        }
+        return false;
+    }
+
+    std::function<QWidget *()> m_progressWindow;
+    QList<QPointer<QWidget>> m_opened;
+};
 
 bool isSuccess(int status)
 {
@@ -39,7 +129,10 @@ HttpClient::HttpClient(QObject *parent)
 {
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    delete m_window;
+}
 
 void HttpClient::setCookieJar(QNetworkCookieJar *jar)
 {
@@ -51,9 +144,67 @@ void HttpClient::setCookieJar(QNetworkCookieJar *jar)
         jar->setParent(owner);
 }
 
-void HttpClient::setTransferTimeout(int milliseconds)
+QProgressDialog *HttpClient::progressWindow() const
 {
-    m_timeout = milliseconds;
+    return m_reply && m_window && m_window->isVisible() ? m_window.data() : nullptr;
+}
+
+void HttpClient::cancel()
+{
+    if (!m_reply || m_stop != Stop::None)
+        return;
+    m_stop = Stop::Cancelled;
+    m_reply->abort();
+}
+
+QString HttpClient::progressLabel() const
+{
+    return m_label.isEmpty() ? QStringLiteral("Daten werden übertragen...") : m_label;
+}
+
+void HttpClient::showProgressWindow()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return; // no windows in a program without widgets
+    if (!m_window) {
+        QWidget *over = QApplication::activeModalWidget();
+        if (!over)
+            over = QApplication::activeWindow();
+        m_window = new QProgressDialog(over);
+        m_window->setWindowTitle(QStringLiteral("Übertragung"));
+        m_window->setCancelButtonText(QStringLiteral("Abbrechen"));
+        // Not modal: a modal progress dialog runs the event loop inside
+        // setValue(). The input gate keeps the other windows out instead.
+        m_window->setWindowModality(Qt::NonModal);
+        m_window->setAutoClose(false);
+        m_window->setAutoReset(false);
+        m_window->setMinimumDuration(0);
+        m_window->setMinimumWidth(360);
+        // Abbrechen and the title bar's close button both end the transfer.
+        connect(m_window, &QProgressDialog::canceled, this, &HttpClient::cancel);
+    }
+    m_window->reset(); // also stops its own timer that would show it later
+    m_window->setRange(0, 0);
+    m_window->setLabelText(progressLabel());
+    m_window->show();
+    m_window->raise();
+}
+
+void HttpClient::showBytes(qint64 received, qint64 total)
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    const QLocale locale(QLocale::German);
+    const QString label = progressLabel();
+    if (total > 0) {
+        // QProgressDialog counts in int; per mille is fine enough.
+        m_window->setRange(0, 1000);
+        m_window->setValue(int(qBound(qint64(0), received * 1000 / total, qint64(1000))));
+        m_window->setLabelText(label + QStringLiteral("\n%1 von %2 Bytes")
+                                           .arg(locale.toString(received), locale.toString(total)));
+    } else {
+        m_window->setLabelText(label + QStringLiteral("\n%1 Bytes").arg(locale.toString(received)));
+    }
 }
 
 QByteArray HttpClient::get(const QUrl &url)
@@ -73,11 +224,13 @@ void HttpClient::get(const QUrl &url, QIODevice *sink)
 void HttpClient::getToFile(const QUrl &url, const QString &path)
 {
     QSaveFile file(path);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
     get(url, &file); // a failure leaves the QSaveFile uncommitted: the old file stays
-    if (!file.commit())
-        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!filefailure::commit(file, &reason))
+        throw Failure(QStringLiteral("%1: %2").arg(path, reason));
 }
 
 QByteArray HttpClient::post(const QUrl &url, const QByteArray &contentType, const QByteArray &body)
@@ -100,16 +253,34 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
                       QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(m_timeout);
+    request.setTransferTimeout(m_limits.idleMs);
 
     std::unique_ptr<QNetworkReply> reply(body ? m_manager->sendCustomRequest(request, verb, *body)
                                               : m_manager->get(request));
     QNetworkReply *r = reply.get();
+    m_reply = r;
+    m_stop = Stop::None;
+    struct Idle {
+        HttpClient *client;
+        ~Idle()
+        {
+            client->m_reply = nullptr;
+            if (client->m_window)
+                client->m_window->hide();
+        }
+    } idle{this};
 
     bool began = false;
     m_status = 0;
+    qint64 received = 0;
     QString sinkError;
     auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    auto stop = [this, r](Stop why) {
+        if (m_stop == Stop::None) {
+            m_stop = why;
+            r->abort();
+        }
+    };
 
     connect(r, &QNetworkReply::metaDataChanged, r, [&, r] {
         if (began)
@@ -117,41 +288,82 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
         began = true;
         m_status = status();
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        emit transferBegan(url, length.isValid() ? length.toLongLong() : -1);
+        const qint64 total = length.isValid() ? length.toLongLong() : -1;
+        emit transferBegan(url, total);
+        if (m_limits.maxBytes > 0 && total > m_limits.maxBytes)
+            stop(Stop::TooLarge); // refused before a byte of it is read
     });
     connect(r, &QNetworkReply::readyRead, r, [&, r] {
-        // An error response's body stays in the reply; it is not the caller's data.
-        if (!isSuccess(status()) || !sinkError.isEmpty())
+        if (m_stop != Stop::None || !sinkError.isEmpty())
             return;
         const QByteArray chunk = r->readAll();
-        if (sink && sink->write(chunk) != chunk.size()) {
-            sinkError = sink->errorString();
+        received += chunk.size();
+        if (m_limits.maxBytes > 0 && received > m_limits.maxBytes) {
+            stop(Stop::TooLarge);
+            return;
+        }
+        // An error response's body is read and dropped: it is not the caller's data.
+        if (!isSuccess(status()) || !sink)
+            return;
+        if (sink->write(chunk) != chunk.size()) {
+            auto *file = qobject_cast<QFileDevice *>(sink);
+            sinkError = file ? filefailure::writeReason(*file) : sink->errorString();
             r->abort();
         }
     });
     connect(r, &QNetworkReply::downloadProgress, this, &HttpClient::transferProgress);
+    connect(r, &QNetworkReply::downloadProgress, this, &HttpClient::showBytes);
 
     QEventLoop loop;
     connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!r->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, r, [&] { stop(Stop::Deadline); });
+    QTimer moment;
+    moment.setSingleShot(true);
+    connect(&moment, &QTimer::timeout, this, &HttpClient::showProgressWindow);
+    if (!r->isFinished()) {
+        if (m_limits.deadlineMs > 0)
+            deadline.start(m_limits.deadlineMs);
+        moment.start(qMax(0, m_limits.progressDelayMs));
+        std::optional<InputGate> gate;
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            gate.emplace([this]() -> QWidget * { return m_window; });
+        loop.exec();
+    }
 
     if (began)
         emit transferEnded(url);
 
     const int code = status();
+    if (m_stop == Stop::Cancelled)
+        throw Cancelled();
     if (!sinkError.isEmpty())
         throw Failure(sinkError);
+    if (m_stop == Stop::TooLarge)
+        throw Failure(tooLargeMessage(url, m_limits.maxBytes));
     if (code != 0 && !isSuccess(code))
         throw Failure(statusLine(*r, code));
-    if (r->error() == QNetworkReply::OperationCanceledError && m_timeout > 0)
+    if (m_stop == Stop::Deadline)
+        throw Failure(QStringLiteral("%1: keine vollständige Antwort innerhalb von %2 s; die "
+                                     "Übertragung wurde abgebrochen.")
+                          .arg(url.toDisplayString())
+                          .arg(m_limits.deadlineMs / 1000.0));
+    if (r->error() == QNetworkReply::OperationCanceledError && m_limits.idleMs > 0)
         throw Failure(QStringLiteral("%1: no data received for %2 s")
                           .arg(url.toDisplayString())
-                          .arg(m_timeout / 1000.0));
+                          .arg(m_limits.idleMs / 1000.0));
     if (r->error() != QNetworkReply::NoError)
         throw Failure(r->errorString());
     if (code == 0)
         throw Failure(QStringLiteral("%1: no HTTP response").arg(url.toDisplayString()));
+}
+
+QString tooLargeMessage(const QUrl &url, qint64 limit)
+{
+    return QStringLiteral("Die Antwort von %1 ist größer als %2 und wurde abgewiesen.")
+        .arg(url.toDisplayString(),
+             QLocale(QLocale::German).formattedDataSize(limit, 0, QLocale::DataSizeTraditionalFormat));
 }
 
 bool isLoopbackHost(const QString &host)

@@ -2,24 +2,43 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkCookieJar;
+class QNetworkReply;
 class QNetworkRequest;
+class QProgressDialog;
+
+// How long a request may take and how much it may bring. Each caller sets
+// the values that fit its kind of answer; tests set small ones.
+struct TransferLimits
+{
+    int idleMs = 60000;       // fails when nothing arrives for this long; 0: never
+    int deadlineMs = 120000;  // fails when the whole request takes longer; 0: never
+    qint64 maxBytes = 16LL * 1024 * 1024; // larger bodies are refused; 0: no limit
+    int progressDelayMs = 400; // a request still running then shows the progress window
+};
 
 // The program's one HTTP client. Every request is synchronous: the call
 // returns when the transfer has ended. While it waits, a local event loop
-// keeps the windows painting but holds back user input, so no other command
-// can start in the middle of a transfer.
+// keeps the windows painting; a request that runs longer than a moment shows
+// a progress window with "Abbrechen", and only that window (and a message
+// box opened during the transfer) takes input: every other window gets
+// none, so no other command can start in the middle of a transfer.
+// "Abbrechen" ends the transfer with Cancelled; nothing reaches a file then.
 //
 // Every request sends "Accept: text/html, */*" and the fixed User-Agent,
 // follows no redirect and succeeds only on a 2xx status. Anything else
 // throws Failure: for an error status its text is the status line
 // ("HTTP/1.1 404 Not Found"), otherwise the network layer's own text.
-// The body of an error response never reaches the caller's sink.
+// The body of an error response never reaches the caller's sink. A request
+// that outlives its deadline, or whose body is (or announces itself) larger
+// than the limit, is ended and fails with a text of its own; a sink that
+// cannot take a piece fails it with the sink's reason.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -32,15 +51,24 @@ public:
     // owned by the caller (give it a parent that outlives this client).
     void setCookieJar(QNetworkCookieJar *jar);
 
+    void setLimits(const TransferLimits &limits) { m_limits = limits; }
+    const TransferLimits &limits() const { return m_limits; }
     // A transfer that receives nothing for this long fails; 0 waits forever.
-    void setTransferTimeout(int milliseconds);
-    int transferTimeout() const { return m_timeout; }
+    void setTransferTimeout(int milliseconds) { m_limits.idleMs = milliseconds; }
+    int transferTimeout() const { return m_limits.idleMs; }
+
+    // The first line of the progress window: what is being transferred.
+    void setProgressLabel(const QString &text) { m_label = text; }
+    // The progress window of the request running now; null when none shows.
+    QProgressDialog *progressWindow() const;
+    // Ends the running request; it throws Cancelled. Nothing when idle.
+    void cancel();
 
     QByteArray get(const QUrl &url);
     // Streams the body into `sink`, which must be open for writing.
     void get(const QUrl &url, QIODevice *sink);
     // Replaces the file at `path` only once the whole body has arrived; on a
-    // failure the file keeps its old content (or stays absent).
+    // failure or a cancel the file keeps its old content (or stays absent).
     void getToFile(const QUrl &url, const QString &path);
 
     QByteArray post(const QUrl &url, const QByteArray &contentType, const QByteArray &body);
@@ -59,11 +87,23 @@ signals:
 private:
     void run(QNetworkRequest request, const QByteArray &verb, const QByteArray *body,
              QIODevice *sink);
+    QString progressLabel() const;
+    void showProgressWindow();
+    void showBytes(qint64 received, qint64 total);
+
+    enum class Stop { None, Cancelled, Deadline, TooLarge };
 
     QNetworkAccessManager *m_manager;
-    int m_timeout = 60000;
+    TransferLimits m_limits;
     int m_status = 0;
+    QString m_label;
+    QNetworkReply *m_reply = nullptr; // the request running now
+    Stop m_stop = Stop::None;
+    QPointer<QProgressDialog> m_window;
 };
+
+// The refusal of an answer larger than `limit` bytes.
+QString tooLargeMessage(const QUrl &url, qint64 limit);
 
 // The service host serves program files and mail, so it must be reached over
 // https; plain http is allowed only to a loopback address (development and

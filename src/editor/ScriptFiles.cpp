@@ -1,6 +1,7 @@
 #include "editor/ScriptFiles.h"
 
 #include "core/Failure.h"
+#include "core/FileFailure.h"
 #include "core/Prompts.h"
 #include "editor/ScriptEditor.h"
 
@@ -103,8 +104,16 @@ void ScriptFiles::load(const QString &path)
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo(path).isDir())
         throw Failure(QStringLiteral("\"%1\" ist ein Ordner, keine Datei.").arg(shown));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden: %2").arg(shown, file.errorString()));
+    QString reason;
+    switch (filefailure::openRegular(file, &reason)) {
+    case filefailure::ReadOpen::Opened:
+        break;
+    case filefailure::ReadOpen::NotRegular: // a FIFO would hang the program until someone writes
+        throw Failure(QStringLiteral("\"%1\" ist keine gewöhnliche Datei (sondern etwa ein Gerät oder eine "
+                                     "Pipe) und wurde nicht geöffnet.").arg(shown));
+    case filefailure::ReadOpen::Failed:
+        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden: %2").arg(shown, reason));
+    }
     const auto tooBig = [&] {
         return Failure(QStringLiteral("Die Datei \"%1\" ist zu groß für ein Script (höchstens %2 MB).")
                            .arg(shown)
@@ -137,6 +146,10 @@ void ScriptFiles::write(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(shown, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(shown, file.errorString()));
+    QString reason;
+    if (file.write(bytes) != bytes.size())
+        reason = filefailure::writeReason(file);
+    else if (filefailure::commit(file, &reason))
+        return;
+    throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(shown, reason));
 }

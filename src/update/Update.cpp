@@ -1,6 +1,7 @@
 #include "update/Update.h"
 
 #include "core/Failure.h"
+#include "core/FileFailure.h"
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
 
@@ -20,6 +21,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -66,24 +68,56 @@ QUrl serviceUrl(const QString &text)
     return url;
 }
 
-// `keep`: the permissions of the file being replaced, so a new executable
-// stays executable.
-void writeProgramFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions keep)
+// Passes a download on to its file and takes its digest on the way, so a
+// large file is never held whole in memory.
+class DigestingSink : public QIODevice
 {
-    QSaveFile file(path);
-    // Never write in place: the target keeps its old bytes until commit().
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(failureText(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        throw Failure(failureText(path, error));
+public:
+    explicit DigestingSink(QFileDevice *target) : m_target(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
-    if (!file.commit())
-        throw Failure(failureText(path, file.errorString()));
-    if (keep)
-        QFile::setPermissions(path, keep);
+    QString digest() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 written = m_target->write(data, size);
+        if (written != size) {
+            setErrorString(filefailure::writeReason(*m_target));
+            return -1;
+        }
+        m_hash.addData(QByteArrayView(data, size));
+        return written;
+    }
+
+private:
+    QFileDevice *m_target;
+    QCryptographicHash m_hash{QCryptographicHash::Md5};
+};
+
+// Whether `folder` tells "Veltrano" from "veltrano": probed with the case
+// of an existing name turned round. A name without letters reads the same
+// either way.
+bool caseSensitiveFolder(const QString &folder, const QString &existingName)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    Q_UNUSED(existingName);
+    return false;
+#else
+    QString turned = existingName;
+    for (QChar &c : turned)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    if (turned == existingName)
+        return true;
+    struct stat own, other;
+    if (::stat(QFile::encodeName(folder + existingName).constData(), &own) != 0
+        || ::stat(QFile::encodeName(folder + turned).constData(), &other) != 0)
+        return true;
+    return !(own.st_dev == other.st_dev && own.st_ino == other.st_ino);
+#endif
 }
 
 } // namespace
@@ -132,11 +166,6 @@ QString TUpdate::localPath(const TUpdateFile &file) const
     return programFolder() + QString(file.FileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-void TUpdate::watch(HttpClient &http)
-{
-    connect(&http, &HttpClient::transferProgress, this, &TUpdate::transferProgress);
-}
-
 bool TUpdate::CheckForUpdates(TUpdateFileList *list)
 {
     TUpdateFileList own;
@@ -170,28 +199,40 @@ void TUpdate::DownloadFileList(TUpdateFileList *list)
     if (!list)
         return;
     const QUrl url = serviceUrl(FileListURL);
-    emit fileListStarted();
 
     const QString path = programFolder() + QStringLiteral("filelist.dat");
     HttpClient http;
-    watch(http);
+    http.setLimits(fileListLimits);
+    http.setProgressLabel(QStringLiteral("Liste der Programmdateien wird geladen..."));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw Failure(failureText(path, file.errorString()));
     // The local copy keeps whatever arrived, also from a failed transfer, and
-    // the list is read from it either way.
+    // the list is read from it either way; a cancel leaves it as it was.
     std::optional<Failure> failed;
     try {
         http.get(url, &file);
+    } catch (const Cancelled &) {
+        file.cancelWriting();
+        throw;
     } catch (const Failure &failure) {
         failed = failure;
     }
-    if (!file.commit())
-        throw failed ? *failed : Failure(failureText(path, file.errorString()));
+    QString reason;
+    if (!filefailure::commit(file, &reason))
+        throw failed ? *failed : Failure(failureText(path, reason));
     list->LoadFromFile(path);
     if (failed)
         throw *failed;
+}
+
+bool TUpdate::isExecutableEntry(const QString &fileName) const
+{
+    // The whole name is compared, so a name with a folder part never matches.
+    if (fileName.compare(executableName(), Qt::CaseInsensitive) != 0)
+        return false;
+    return fileName == executableName() || !caseSensitiveFolder(programFolder(), executableName());
 }
 
 void TUpdate::DownloadFiles(TUpdateFileList *list)
@@ -199,7 +240,7 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
     if (!list)
         return;
     HttpClient http;
-    watch(http);
+    http.setLimits(fileLimits);
 
     int count = 0;
     for (qsizetype i = 0; i < list->count(); ++i)
@@ -211,44 +252,72 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
         const TUpdateFile file = list->at(i);
         if (!file.NeedsUpdate)
             continue;
-        emit fileStarted(++number, count, file.FileName);
+        ++number;
+        http.setProgressLabel(QStringLiteral("Datei %1 von %2: %3").arg(number).arg(count).arg(file.FileName));
+        const QUrl url = serviceUrl(FileSpaceURL + file.FileName);
 
-        const QByteArray bytes = http.get(serviceUrl(FileSpaceURL + file.FileName));
-        const QString digest =
-            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-        if (!sameDigest(digest, file.Checksum))
-            throw Failure(QStringLiteral("Die Datei \"%1\" ist fehlerhaft angekommen (die Prüfsumme "
-                                         "stimmt nicht) und wurde nicht gespeichert.")
-                              .arg(file.FileName));
-
+        // The download goes straight into a temporary file beside the target;
+        // the target is replaced only by the final rename, once the digest
+        // matched. Whatever fails before, the old file stays as it was.
         const QString target = localPath(file);
+        const bool executable = isExecutableEntry(file.FileName);
         QFileDevice::Permissions keep;
         if (QFileInfo(target).isFile())
             keep = QFile::permissions(target);
-        if (file.FileName.compare(executableName(), Qt::CaseInsensitive) == 0) {
-            // The running image cannot be overwritten on every system, but it
-            // can be moved aside; a rename that fails shows up on writing.
-            const QString running = programFolder() + executableName();
-            keep = QFile::permissions(running);
-            QFile::rename(running, programFolder() + QLatin1Char('_') + executableName());
-        }
-        writeProgramFile(target, bytes, keep);
+        QSaveFile out(target);
+        out.setDirectWriteFallback(false);
+        if (!out.open(QIODevice::WriteOnly))
+            throw Failure(failureText(target, out.errorString()));
+        DigestingSink sink(&out);
+        http.get(url, &sink); // a failure leaves `out` uncommitted, discarded with it
+        if (!sameDigest(sink.digest(), file.Checksum))
+            throw Failure(QStringLiteral("Die Datei \"%1\" ist fehlerhaft angekommen (die Prüfsumme "
+                                         "stimmt nicht) und wurde nicht gespeichert.")
+                              .arg(file.FileName));
+        // The new executable must start next time.
+        if (keep)
+            out.setPermissions(keep);
+        commitProgramFile(out, target, executable);
     }
+}
+
+void TUpdate::commitProgramFile(QSaveFile &out, const QString &target, bool executable)
+{
+#ifdef Q_OS_WIN
+    // A running image cannot be replaced, only renamed: move it aside just
+    // before the new one takes its name, and back if that fails.
+    const QString running = programFolder() + executableName();
+    const QString aside = programFolder() + QLatin1Char('_') + executableName();
+    if (!out.flush()) {
+        const QString reason = filefailure::writeReason(out);
+        throw Failure(failureText(target, reason));
+    }
+    const bool moved = executable && QFile::rename(running, aside);
+    QString reason;
+    if (filefailure::commit(out, &reason))
+        return;
+    if (moved)
+        QFile::rename(aside, running);
+    throw Failure(failureText(target, reason));
+#else
+    // Renaming over the running executable is safe here: the process keeps
+    // its image, and the folder holds the old file or the new one at every
+    // moment, never neither.
+    Q_UNUSED(executable);
+    QString reason;
+    if (!filefailure::commit(out, &reason))
+        throw Failure(failureText(target, reason));
+#endif
 }
 
 void TUpdate::Execute()
 {
-    emit runStarted();
-    struct Finished {
-        TUpdate *update;
-        ~Finished() { emit update->runFinished(); }
-    } finished{this};
-
     if (!HasWriteAccess(programFolder() + QStringLiteral("temp.tmp")))
         throw Failure(rightsMessage());
 
-    // Left by the previous run; while it is still in use the removal fails,
-    // and the next run tries again.
+    // Left by a run that had to move the running executable aside (where it
+    // cannot be replaced in place); while it is still in use the removal
+    // fails, and the next run tries again.
     const QString previous = programFolder() + QLatin1Char('_') + executableName();
     if (QFileInfo::exists(previous))
         QFile::remove(previous);

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "core/HttpClient.h"
 #include "update/UpdateFileList.h"
 
 #include <QObject>
 #include <QString>
 
-class HttpClient;
+class QSaveFile;
 
 // Keeps the program's own files in step with the list the makers publish on
 // the service host. A check downloads the list and compares each listed file
 // by its MD5 digest; a run downloads every file that is missing or differs
-// (the running executable too, moved aside first) and writes a file only
-// when its bytes match the published digest.
+// (the running executable too) and replaces a file only when its bytes
+// match the published digest, by one rename, so the program folder holds
+// the old file or the new one whatever fails.
 //
 // Everything is synchronous. Failures are thrown as Failure and end the
 // check or run where they happen; files replaced before stay replaced.
+// "Abbrechen" in a transfer's progress window ends it with Cancelled and
+// leaves the file being fetched (and "filelist.dat") as it was.
 class TUpdate : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,10 @@ public:
 
     QString FileListURL;  // absolute URL of the file list
     QString FileSpaceURL; // an entry's URL is this + its FileName, joined as they stand
+
+    // What a list and a program file may take: time and size.
+    TransferLimits fileListLimits{60000, 120000, TUpdateFileList::kMaxBytes, 400};
+    TransferLimits fileLimits{60000, 30 * 60 * 1000, 256LL * 1024 * 1024, 400};
 
     // The folder of the running executable and its bare file name, unless
     // set otherwise (tests work in a temporary folder).
@@ -45,16 +53,12 @@ public:
 
     static QString rightsMessage();
 
-signals:
-    void runStarted();
-    void runFinished(); // also after a failed run
-    void fileListStarted();
-    // `number` counts from 1 over the files this run downloads.
-    void fileStarted(int number, int count, const QString &fileName);
-    void transferProgress(qint64 received, qint64 total);
+    // Whether a list entry names the running executable: the same name, in
+    // any case where the file system does not tell case apart.
+    bool isExecutableEntry(const QString &fileName) const;
 
 private:
-    void watch(HttpClient &http);
+    void commitProgramFile(QSaveFile &out, const QString &target, bool executable);
     QString localPath(const TUpdateFile &file) const;
 
     QString m_programFolder;

@@ -3,7 +3,6 @@
 #include "core/MenuCommand.h"
 #include "core/Prompts.h"
 #include "update/Update.h"
-#include "update/UpdateProgress.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,8 +22,7 @@ struct BusyGuard
 UpdateCommands::UpdateCommands(TUpdate *update, QWidget *window)
     : QObject(update),
       m_update(update),
-      m_window(window ? window : qobject_cast<QWidget *>(update->parent())),
-      m_progress(new UpdateProgress(update, m_window))
+      m_window(window ? window : qobject_cast<QWidget *>(update->parent()))
 {
 }
 

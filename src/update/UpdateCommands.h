@@ -8,7 +8,6 @@
 class QAction;
 class QWidget;
 class TUpdate;
-class UpdateProgress;
 
 // The two entries of "?" > "Update". "Update Herunterladen" is disabled at
 // start; afterwards it follows the result of the last check that completed.
@@ -16,8 +15,8 @@ class UpdateCommands : public QObject
 {
     Q_OBJECT
 public:
-    // `window` gets the wait cursor during a run and parents the progress
-    // dialog; by default the update component's parent widget.
+    // `window` gets the wait cursor during a run; by default the update
+    // component's parent widget.
     explicit UpdateCommands(TUpdate *update, QWidget *window = nullptr);
 
     // "Update Herunterladen", enabled after a check that found a version.
@@ -26,13 +25,10 @@ public:
     void AufneueVersionPrfen1Click();
     void btnStartUpdateClick();
 
-    UpdateProgress *progress() const { return m_progress; }
-
 private:
     TUpdate *m_update;
     QPointer<QAction> m_download;
     QPointer<QWidget> m_window;
-    UpdateProgress *m_progress;
     // The engine lets pending input through between files; a second update
     // command chosen then is dropped rather than run inside the first.
     bool m_busy = false;

@@ -2,7 +2,9 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
+#include "core/FileFailure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -56,36 +58,72 @@ QString value(const Sections &sections, const QString &section, const QString &k
     return sections.value(section).value(key);
 }
 
-// A list may announce more entries than it has sections; those entries all
-// read as empty names. One of them shows the fault as well as a billion, so
-// the count stops one past the last "File" section present.
+// The count the list announces, bounded: entries between sections that are
+// missing read as empty names, but past the last "File" section present
+// one empty entry shows the fault as well as a billion, so the count stops
+// there. A count above the maximum is refused rather than trimmed: such a
+// list is not one the makers published.
 int entryCount(const Sections &sections)
 {
+    const QString text = value(sections, QStringLiteral("general"), QStringLiteral("filecount"));
     bool numeric = false;
-    const int announced = value(sections, QStringLiteral("general"), QStringLiteral("filecount"))
-                              .toInt(&numeric, 10);
+    const qlonglong announced = text.toLongLong(&numeric, 10);
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    if (!numeric && digits.match(text).hasMatch()) // too many digits for any count
+        throw Failure(TUpdateFileList::tooManyMessage(text));
     if (!numeric || announced <= 0)
         return 0;
+    if (announced > TUpdateFileList::kMaxEntries)
+        throw Failure(TUpdateFileList::tooManyMessage(text));
     static const QRegularExpression fileSection(QStringLiteral("^file(0|[1-9][0-9]{0,9})$"));
     qint64 last = -1;
     for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
         const QRegularExpressionMatch match = fileSection.match(it.key());
-        if (match.hasMatch())
-            last = qMax(last, match.captured(1).toLongLong());
+        if (match.hasMatch()) {
+            const qint64 index = match.captured(1).toLongLong();
+            if (index < announced)
+                last = qMax(last, index);
+        }
     }
     return int(qMin<qint64>(announced, last + 2));
 }
 
 } // namespace
 
+QString TUpdateFileList::tooManyMessage(const QString &count)
+{
+    return QStringLiteral("Die Update-Liste nennt %1 Dateien; mehr als %2 nimmt das Programm nicht "
+                          "an. Die Liste wurde nicht verwendet.")
+        .arg(count)
+        .arg(kMaxEntries);
+}
+
+QString TUpdateFileList::tooLargeMessage(const QString &path)
+{
+    return QStringLiteral("Die Update-Liste \"%1\" ist größer als %2 KB und wurde nicht gelesen.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(kMaxBytes / 1024);
+}
+
 void TUpdateFileList::LoadFromFile(const QString &path)
 {
+    // Anything but a regular file (a FIFO would never end) names no list.
     if (!QFileInfo(path).isFile())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    LoadFromBytes(file.readAll());
+    QString reason;
+    switch (filefailure::openRegular(file, &reason)) {
+    case filefailure::ReadOpen::NotRegular:
+        return;
+    case filefailure::ReadOpen::Failed:
+        throw Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason));
+    case filefailure::ReadOpen::Opened:
+        break;
+    }
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes)
+        throw Failure(tooLargeMessage(path));
+    LoadFromBytes(bytes);
 }
 
 void TUpdateFileList::LoadFromBytes(const QByteArray &bytes)

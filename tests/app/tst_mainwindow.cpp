@@ -536,7 +536,7 @@ void TestMainWindow::keyboard()
 }
 
 // While a transfer waits, the main window takes no input: a key that
-// arrives meanwhile does not reach the editor before the transfer is done.
+// arrives meanwhile never reaches the editor.
 void TestMainWindow::httpWaitTakesNoInput()
 {
     Started s;
@@ -559,9 +559,12 @@ void TestMainWindow::httpWaitTakesNoInput()
     QCOMPARE(client->get(QUrl(server.url(QStringLiteral("/slow")))), QByteArray("body"));
     QCOMPARE(editor->scriptLines(), QStringList{"import es"});
     QVERIFY(!editor->isScriptModified());
-    // Afterwards the queued key is the editor's as usual.
+    // The key was meant for a window that was not taking input, as with a
+    // modal box: it is dropped, and later keys are the editor's as usual.
     QWindowSystemInterface::flushWindowSystemEvents();
-    QCOMPARE(editor->scriptLines(), QStringList{"ximport es"});
+    QCOMPARE(editor->scriptLines(), QStringList{"import es"});
+    QTest::keyClick(editor, Qt::Key_Y, Qt::NoModifier);
+    QCOMPARE(editor->scriptLines(), QStringList{"yimport es"});
 }
 
 void TestMainWindow::trayRoundTripKeepsTheScript()

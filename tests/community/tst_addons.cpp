@@ -2,6 +2,7 @@
 #include "community/CommunityWindows.h"
 
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestServer.h"
 
 #include "core/Cp1252.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +43,8 @@ private slots:
     void failedDownloadLeavesNoTrace_data();
     void failedDownloadLeavesNoTrace();
     void downloadGoesIntoTheCurrentFolder();
+    void stoppedDownloadKeepsTheOldFile_data();
+    void stoppedDownloadKeepsTheOldFile();
 
 private:
     QAction *entry(const QString &addon, int position) const;
@@ -282,6 +287,53 @@ void TestAddons::failedDownloadLeavesNoTrace()
     QFile fresh(path);
     QVERIFY(fresh.open(QIODevice::ReadOnly));
     QCOMPARE(fresh.readAll(), QByteArray("neu"));
+}
+
+void TestAddons::stoppedDownloadKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("error"); // empty: no error box
+    QTest::newRow("Abbrechen") << "cancel" << QString();
+    QTest::newRow("slow server") << "slow" << QStringLiteral("keine vollständige Antwort");
+    QTest::newRow("archive larger than allowed") << "huge" << QStringLiteral("größer als 1 MB");
+}
+
+void TestAddons::stoppedDownloadKeepsTheOldFile()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, error);
+    const AddonRecord &a = record(QStringLiteral("Spawnschutz"));
+    const QString path = QDir(m_dir->path()).filePath(a.localName);
+    testfiles::writeFile(path, "altes Archiv");
+    auto *downloads = m_http.findChild<AddonDownloads *>();
+    const TransferLimits saved = downloads->archiveLimits;
+    downloads->archiveLimits.progressDelayMs = 30;
+    downloads->archiveLimits.deadlineMs = how == QLatin1String("cancel") ? 0 : 300;
+    downloads->archiveLimits.maxBytes = 1024 * 1024;
+    m_server.set(QStringLiteral("/addons/") + a.archive,
+                 how == QLatin1String("huge") ? TestServer::huge(100LL << 20, false)
+                                              : TestServer::slow(QByteArray(200, 'z'), 30));
+    QTimer abbrechen;
+    if (how == QLatin1String("cancel")) {
+        connect(&abbrechen, &QTimer::timeout, this, [this] {
+            if (QProgressDialog *window = m_http.progressWindow()) {
+                for (QPushButton *b : window->findChildren<QPushButton *>()) {
+                    if (b->text() == QLatin1String("Abbrechen"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+                }
+            }
+        });
+        abbrechen.start(10);
+    }
+    run(entry(a.name, 1));
+    downloads->archiveLimits = saved;
+
+    QCOMPARE(m_prompts->texts("error").size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QVERIFY2(m_prompts->texts("error").at(0).contains(error), qPrintable(m_prompts->texts("error").at(0)));
+    QVERIFY(!m_prompts->texts("information").contains(QStringLiteral("Downlaod erfolgreich beendet !")));
+    QCOMPARE(files(), QStringList{a.localName});
+    QCOMPARE(testfiles::readFile(path), QByteArray("altes Archiv"));
 }
 
 void TestAddons::downloadGoesIntoTheCurrentFolder()

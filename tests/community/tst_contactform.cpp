@@ -23,6 +23,11 @@ private slots:
     void emptyFieldsAreSentAsEmptyParts();
     void failedSendKeepsTheTypedMessage_data();
     void failedSendKeepsTheTypedMessage();
+    void oneLineFieldsLoseLineBreaksAndTheBoundaryIsFree();
+    void charactersOutsideWindows1252StopTheSend_data();
+    void charactersOutsideWindows1252StopTheSend();
+    void slowOrHugeAnswersKeepTheMessage_data();
+    void slowOrHugeAnswersKeepTheMessage();
     void answerLines_data();
     void answerLines();
     void lastTickedBoxIsTheRecipient_data();
@@ -34,6 +39,8 @@ private:
     std::unique_ptr<TForm35> m_form;
     std::unique_ptr<ScriptedPrompts> m_prompts;
 };
+
+Q_DECLARE_METATYPE(TestServer::Response)
 
 namespace {
 const QString kPath = QStringLiteral("/mail/mail.php");
@@ -158,6 +165,96 @@ void TestContactForm::failedSendKeepsTheTypedMessage()
     QCOMPARE(m_form->Memo1->toPlainText(), typed);
     // A redirect is reported, not followed.
     QCOMPARE(m_server->paths(), status ? QStringList{kPath} : QStringList{});
+}
+
+void TestContactForm::oneLineFieldsLoseLineBreaksAndTheBoundaryIsFree()
+{
+    m_server->set(kPath, QByteArray("Ok"));
+    m_form->Edit1->setText(QStringLiteral("hilfe@kiln-board.example\r\n"));
+    m_form->Edit3->setText(QStringLiteral("Frage\r\nBcc: alle@example.org"));
+    m_form->Edit2->setText(QStringLiteral("Kaja\n"));
+    // The message holds the boundary of this millisecond and of the next one
+    // as lines of their own: a forged part, were either used.
+    const QString forged = QStringLiteral("----------030726090504032\r\nContent-Disposition: form-data; "
+                                          "name=\"zu\"\r\n\r\nalle@example.org");
+    m_form->Memo1->setPlainText(QStringLiteral("Hallo\n") + forged + QStringLiteral("\n--------030726090504033--"));
+    runCommand([&] { m_form->BitBtn1Click(); });
+    QCOMPARE(m_prompts->texts("error"), QStringList());
+
+    const TestServer::Request &sent = m_server->log.at(0);
+    QCOMPARE(sent.header("Content-Type"), QByteArray("multipart/form-data; boundary=--------030726090504034"));
+    const QList<QByteArray> parts = sent.body.split('\n');
+    QCOMPARE(parts.count("----------030726090504034\r"), 4);
+    QVERIFY(sent.body.endsWith("\r\n----------030726090504034--\r\n"));
+    QVERIFY(sent.body.contains("name=\"zu\"\r\n\r\nhilfe@kiln-board.example\r\n--"));
+    QVERIFY(sent.body.contains("name=\"betreff\"\r\n\r\nFrageBcc: alle@example.org\r\n--"));
+    QVERIFY(sent.body.contains("name=\"von\"\r\n\r\nKaja\r\n--"));
+    // The message itself goes out as typed.
+    QVERIFY(sent.body.contains("\r\n\r\nHallo\r\n" + forged.toLatin1() + "\r\n--------030726090504033--\r\n--"));
+}
+
+void TestContactForm::charactersOutsideWindows1252StopTheSend_data()
+{
+    QTest::addColumn<int>("field"); // 2 sender, 3 subject, 4 message
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error"); // empty: sent
+    QTest::newRow("euro sign is Windows-1252") << 3 << QStringLiteral("Preis in €") << QString();
+    QTest::newRow("check mark in the subject")
+        << 3 << QStringLiteral("Erledigt \u2713") << QStringLiteral("\u201E\u2713\u201C (U+2713) im Feld \u201EBetreff\u201C gibt es");
+    QTest::newRow("emoji in the sender")
+        << 2 << QStringLiteral("Kaja \U0001F600") << QStringLiteral("\u201E\U0001F600\u201C (U+1F600) im Feld \u201EAbsender\u201C gibt es");
+    QTest::newRow("letter in line 2 of the message")
+        << 4 << QStringLiteral("Hallo\nab\u0142c") << QStringLiteral("(U+0142) im Feld \u201ENachricht\u201C, Zeile 2, Spalte 3 gibt es");
+}
+
+void TestContactForm::charactersOutsideWindows1252StopTheSend()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    m_server->set(kPath, QByteArray("Ok"));
+    if (field == 2)
+        m_form->Edit2->setText(text);
+    else if (field == 3)
+        m_form->Edit3->setText(text);
+    else
+        m_form->Memo1->setPlainText(text);
+    const QString typed = m_form->Memo1->toPlainText();
+    runCommand([&] { m_form->BitBtn1Click(); });
+
+    if (error.isEmpty()) {
+        QCOMPARE(m_prompts->texts("error"), QStringList());
+        QVERIFY(m_server->log.at(0).body.contains("Preis in \x80\r\n"));
+        return;
+    }
+    QCOMPARE(m_prompts->texts("error").size(), 1);
+    QVERIFY2(m_prompts->texts("error").at(0).contains(error), qPrintable(m_prompts->texts("error").at(0)));
+    QVERIFY(m_prompts->texts("error").at(0).contains(QStringLiteral("Die Nachricht wurde nicht gesendet.")));
+    QCOMPARE(m_server->log.size(), 0); // nothing was sent
+    QCOMPARE(m_form->Memo1->toPlainText(), typed);
+}
+
+void TestContactForm::slowOrHugeAnswersKeepTheMessage_data()
+{
+    QTest::addColumn<TestServer::Response>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("one byte every 50 ms") << TestServer::slow(QByteArray(100, 'a'), 50)
+                                          << QStringLiteral("keine vollständige Antwort");
+    QTest::newRow("112 MB") << TestServer::huge(112LL << 20, false) << QStringLiteral("größer als 1 MB");
+}
+
+void TestContactForm::slowOrHugeAnswersKeepTheMessage()
+{
+    QFETCH(TestServer::Response, answer);
+    QFETCH(QString, error);
+    m_server->set(kPath, answer);
+    m_form->answerLimits.deadlineMs = 300;
+    const QString typed = QStringLiteral("Meine Nachricht");
+    m_form->Memo1->setPlainText(typed);
+    runCommand([&] { m_form->BitBtn1Click(); });
+    QCOMPARE(m_prompts->texts("error").size(), 1);
+    QVERIFY2(m_prompts->texts("error").at(0).contains(error), qPrintable(m_prompts->texts("error").at(0)));
+    QCOMPARE(m_form->Memo1->toPlainText(), typed);
 }
 
 void TestContactForm::answerLines_data()

@@ -1,16 +1,22 @@
 #include "ScriptedPrompts.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "core/Failure.h"
+#include "editor/Autosave.h"
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
 #include "editor/ScriptFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using scriptformat::LineBreak;
 
@@ -43,6 +49,8 @@ private slots:
     void unchangedFileKeepsEveryByte();
     void saveRefusesCharactersOutsideWindows1252();
     void failedWriteLeavesOldFileAndFlag();
+    void fullDiskNamesTheReason_data();
+    void fullDiskNamesTheReason();
     void saveAsAppliesNameRuleAndClearsFlag();
     void closeQuestion_data();
     void closeQuestion();
@@ -193,6 +201,53 @@ void TestScriptFiles::failedWriteLeavesOldFileAndFlag()
     QVERIFY(QFileInfo(path("busy.py/inner")).isDir());
     QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files), QStringList{"plain"});
     QVERIFY(editor.isScriptModified());
+}
+
+void TestScriptFiles::fullDiskNamesTheReason_data()
+{
+    QTest::addColumn<int>("scriptBytes");
+    QTest::addColumn<bool>("fillFirst");
+    // A short script sits in the write buffer until the commit, which on a
+    // full disk once replaced the old file with an empty one and said nothing.
+    QTest::newRow("short script, disk already full") << 40 << true;
+    QTest::newRow("script larger than the disk") << 200 * 1024 << false;
+}
+
+void TestScriptFiles::fullDiskNamesTheReason()
+{
+    QFETCH(int, scriptBytes);
+    QFETCH(bool, fillFirst);
+    SmallDisk disk(64 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    testfiles::writeFile(disk.filePath("keep.py"), "old script");
+    if (fillFirst)
+        disk.fill();
+    const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+
+    ScriptedPrompts prompts;
+    ScriptEditor editor;
+    ScriptFiles files(&editor);
+    InsertSnippet(&editor, QString(scriptBytes, u'x'));
+
+    // "Speichern unter..." over an existing script.
+    prompts.paths << disk.filePath("keep.py");
+    try {
+        files.saveAs();
+        QFAIL("a save onto a full disk reported success");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(QLatin1String("No space left on device")), qPrintable(failure.message()));
+    }
+    QCOMPARE(testfiles::readFile(disk.filePath("keep.py")), QByteArray("old script"));
+    QVERIFY(editor.isScriptModified());
+
+    // An autosave tick reports the same reason and leaves no file behind.
+    TForm531 autosave(files);
+    autosave.Edit1->setText(disk.path());
+    autosave.Timer1Timer();
+    QCOMPARE(prompts.texts("error").size(), 1);
+    QVERIFY2(prompts.texts("error").at(0).contains(QLatin1String("No space left on device")),
+             qPrintable(prompts.texts("error").at(0)));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 void TestScriptFiles::saveAsAppliesNameRuleAndClearsFlag()
@@ -354,7 +409,9 @@ void TestScriptFiles::openRefusesBadInput_data()
     QTest::newRow("folder") << "folder.py" << "ist ein Ordner";
     QTest::newRow("program") << "program.py" << "keine Textdatei";
     QTest::newRow("huge") << "huge.py" << "zu groß";
-    QTest::newRow("endless device") << "/dev/zero" << "zu groß";
+    QTest::newRow("endless device") << "/dev/zero" << "keine gewöhnliche Datei";
+    // Reading a FIFO waits for a writer that never comes: refused at once.
+    QTest::newRow("FIFO") << "fifo.py" << "keine gewöhnliche Datei";
 }
 
 void TestScriptFiles::openRefusesBadInput()
@@ -371,6 +428,7 @@ void TestScriptFiles::openRefusesBadInput()
         QVERIFY(huge.open(QIODevice::WriteOnly));
         QVERIFY(huge.resize(ScriptFiles::kMaxScriptBytes + 1));
     }
+    QCOMPARE(mkfifo(QFile::encodeName(path("fifo.py")).constData(), 0600), 0);
 
     ScriptedPrompts prompts;
     ScriptEditor editor;

@@ -3,7 +3,76 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// Sends a body after the head has gone out: byte by byte on a timer, or
+// generated in pieces whenever the socket has room. Lives on the socket.
+class BodyStream : public QObject
+{
+public:
+    BodyStream(QTcpSocket *socket, const TestServer::Response &response)
+        : QObject(socket), m_socket(socket), m_body(response.body),
+          m_size(response.generated >= 0 ? response.generated : response.body.size()),
+          m_generated(response.generated >= 0), m_hangUp(!response.announce)
+    {
+        if (response.trickleMs > 0) {
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this] { send(1); });
+            timer->start(response.trickleMs);
+        } else {
+            connect(socket, &QTcpSocket::bytesWritten, this, [this] { fill(); });
+            QTimer::singleShot(0, this, [this] { fill(); });
+        }
+    }
+
+private:
+    void fill()
+    {
+        if (m_socket->bytesToWrite() < 256 * 1024)
+            send(64 * 1024);
+    }
+    void send(qint64 count)
+    {
+        count = qMin(count, m_size - m_sent);
+        if (count <= 0)
+            return;
+        m_socket->write(m_generated ? QByteArray(count, 'x') : m_body.mid(m_sent, count));
+        m_sent += count;
+        if (m_sent == m_size) {
+            if (m_hangUp)
+                m_socket->disconnectFromHost();
+            deleteLater();
+        }
+    }
+
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_body;
+    qint64 m_size;
+    qint64 m_sent = 0;
+    bool m_generated;
+    bool m_hangUp;
+};
+
+} // namespace
+
+TestServer::Response TestServer::slow(const QByteArray &body, int msPerByte)
+{
+    Response response{200, body, {}, -1};
+    response.trickleMs = msPerByte;
+    return response;
+}
+
+TestServer::Response TestServer::huge(qint64 size, bool announce)
+{
+    Response response{200, {}, {}, -1};
+    response.generated = size;
+    response.announce = announce;
+    return response;
+}
 
 QByteArray TestServer::Request::header(const QByteArray &name) const
 {
@@ -33,10 +102,22 @@ TestServer::TestServer()
 
         const Response response =
             m_responses.value(seen.path, Response{404, QByteArrayLiteral("not here"), {}, -1});
+        if (!response.raw.isEmpty()) {
+            responder.socket()->write(response.raw);
+            responder.socket()->disconnectFromHost();
+            return;
+        }
         responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
         for (const auto &h : response.headers)
             responder.writeHeader(h.first, h.second);
-        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        const qint64 size = response.generated >= 0 ? response.generated : response.body.size();
+        if (response.announce)
+            responder.writeHeader("Content-Length", QByteArray::number(size));
+        if (response.trickleMs > 0 || response.generated >= 0 || !response.announce) {
+            responder.socket()->write("\r\n"); // end of the head; the body follows
+            new BodyStream(responder.socket(), response);
+            return;
+        }
         if (response.truncateAt < 0) {
             responder.writeBody(response.body);
             return;

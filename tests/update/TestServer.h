@@ -24,6 +24,17 @@ public:
         Headers headers;
         // >= 0: announce the whole body, send this many bytes, hang up.
         qsizetype truncateAt = -1;
+        // > 0: the body goes out one byte every this many ms (a slow server
+        // that never lets the idle timeout fire).
+        int trickleMs = 0;
+        // >= 0: instead of `body`, this many bytes of 'x', made while the
+        // client takes them (a huge answer that is never held whole).
+        qint64 generated = -1;
+        // false: no Content-Length; the end of the body is the hang-up.
+        bool announce = true;
+        // Non-empty: these bytes are the whole answer, status line and all,
+        // then the connection closes (a broken or hostile server).
+        QByteArray raw;
     };
 
     struct Request {
@@ -41,6 +52,8 @@ public:
 
     void set(const QString &path, const Response &response) { m_responses.insert(path, response); }
     void set(const QString &path, const QByteArray &body) { set(path, Response{200, body, {}, -1}); }
+    static Response slow(const QByteArray &body, int msPerByte);
+    static Response huge(qint64 size, bool announce = true);
 
     QList<Request> log;
     QStringList paths() const;

@@ -4,12 +4,21 @@
 #include "core/Failure.h"
 #include "core/HttpClient.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QNetworkCookieJar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(TestServer::Response)
 
 using fixtures::readFile;
 using fixtures::snapshot;
@@ -29,6 +38,57 @@ QString failureOf(F request)
     return QStringLiteral("<no failure>");
 }
 
+// A sink that takes `room` bytes and then fails, as a full disk would.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (taken + size > m_room) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        taken += size;
+        return size;
+    }
+
+private:
+    qint64 m_room;
+};
+
+TransferLimits quickLimits()
+{
+    TransferLimits limits;
+    limits.deadlineMs = 30000;
+    limits.maxBytes = 1024 * 1024;
+    limits.progressDelayMs = 30;
+    return limits;
+}
+
+QList<QProgressDialog *> progressWindows()
+{
+    QList<QProgressDialog *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<QProgressDialog *>(w))
+            out << d;
+    }
+    return out;
+}
+
+QPushButton *buttonCalled(QWidget *window, const QString &text)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestHttpClient : public QObject
@@ -45,6 +105,11 @@ private slots:
     void getToFileReplacesOnlyOnSuccess();
     void secureUrl_data();
     void secureUrl();
+    void answersThatMustNotHangOrFloodUs_data();
+    void answersThatMustNotHangOrFloodUs();
+    void failingSinkEndsTheTransfer();
+    void progressWindowAndAbbrechen();
+    void boxOpenedDuringTransferTakesInput();
 };
 
 void TestHttpClient::getSendsFixedHeadersAndReturnsBody()
@@ -233,5 +298,155 @@ void TestHttpClient::secureUrl()
     }
 }
 
-QTEST_GUILESS_MAIN(TestHttpClient)
+void TestHttpClient::answersThatMustNotHangOrFloodUs_data()
+{
+    QTest::addColumn<TestServer::Response>("response");
+    QTest::addColumn<QString>("expected"); // part of the failure text; empty: any
+
+    QTest::newRow("one byte every 20 ms") << TestServer::slow(QByteArray(500, 'a'), 20)
+                                          << "keine vollständige Antwort innerhalb von 0.4 s";
+    QTest::newRow("announced 4 GB") << TestServer::huge(4LL << 30) << "größer als 1 MB";
+    QTest::newRow("unannounced 64 MB") << TestServer::huge(64 << 20, false) << "größer als 1 MB";
+    TestServer::Response errorFlood = TestServer::huge(64 << 20, false);
+    errorFlood.status = 404;
+    QTest::newRow("error page of 64 MB") << errorFlood << "";
+    TestServer::Response garbage;
+    garbage.raw = "HELLO THERE\r\n\r\nnot http at all";
+    QTest::newRow("not HTTP") << garbage << "";
+    TestServer::Response cutHead;
+    cutHead.raw = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nonly this";
+    QTest::newRow("body shorter than announced") << cutHead << "";
+    TestServer::Response lies;
+    lies.raw = "HTTP/1.1 200 OK\r\nContent-Length: -7\r\n\r\n" + QByteArray(3 << 20, 'z');
+    QTest::newRow("negative length, then 3 MB") << lies << "";
+}
+
+// Each answer ends in a failure within its limits: nothing above the limit
+// reaches the caller, and a file being replaced keeps its old content.
+void TestHttpClient::answersThatMustNotHangOrFloodUs()
+{
+    QFETCH(TestServer::Response, response);
+    QFETCH(QString, expected);
+    TestServer server;
+    server.set(QStringLiteral("/x"), response);
+    const QUrl url(server.url(QStringLiteral("/x")));
+    HttpClient http;
+    TransferLimits limits = quickLimits();
+    // Only the slow answer is meant to meet the deadline.
+    limits.deadlineMs = response.trickleMs > 0 ? 400 : 30000;
+    http.setLimits(limits);
+
+    QByteArray received;
+    QBuffer sink(&received);
+    sink.open(QIODevice::WriteOnly);
+    const QString text = failureOf([&] { http.get(url, &sink); });
+    QVERIFY2(text != QLatin1String("<no failure>") && text.contains(expected), qPrintable(text));
+    QVERIFY(received.size() <= quickLimits().maxBytes);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.zip"));
+    writeFile(target, "old content");
+    const auto before = snapshot(dir.path());
+    QVERIFY(failureOf([&] { http.getToFile(url, target); }) != QLatin1String("<no failure>"));
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+void TestHttpClient::failingSinkEndsTheTransfer()
+{
+    TestServer server;
+    server.set(QStringLiteral("/big"), TestServer::huge(8 << 20));
+    HttpClient http;
+    FailingDevice sink(1000);
+    const QString text = failureOf([&] { http.get(QUrl(server.url(QStringLiteral("/big"))), &sink); });
+    QCOMPARE(text, QStringLiteral("No space left on device"));
+    QVERIFY(sink.taken <= 1000);
+}
+
+void TestHttpClient::progressWindowAndAbbrechen()
+{
+    TestServer server;
+    server.set(QStringLiteral("/quick"), QByteArray("quick"));
+    server.set(QStringLiteral("/slow"), TestServer::slow(QByteArray(100, 's'), 30));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("addon.zip"));
+    writeFile(target, "old archive");
+
+    // Another window of the program, with a button and a field.
+    QWidget other;
+    auto *button = new QPushButton(QStringLiteral("Befehl"), &other);
+    auto *field = new QLineEdit(&other);
+    new QVBoxLayout(&other);
+    other.layout()->addWidget(button);
+    other.layout()->addWidget(field);
+    other.show();
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+
+    HttpClient http;
+    TransferLimits limits = quickLimits();
+    limits.deadlineMs = 0; // only Abbrechen ends it
+    http.setLimits(limits);
+    http.setProgressLabel(QStringLiteral("addon.zip wird heruntergeladen..."));
+
+    // A transfer that is over in a moment shows no window.
+    QCOMPARE(http.get(QUrl(server.url(QStringLiteral("/quick")))), QByteArray("quick"));
+    QCOMPARE(progressWindows().size(), 0);
+
+    QStringList seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QProgressDialog *window = http.progressWindow();
+        if (!window)
+            return;
+        seen << window->labelText().section(QLatin1Char('\n'), 0, 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("abc"));
+        QPushButton *abbrechen = buttonCalled(window, QStringLiteral("Abbrechen"));
+        QVERIFY(abbrechen);
+        QTest::mouseClick(abbrechen, Qt::LeftButton);
+    });
+    poll.start(10);
+    try {
+        http.getToFile(QUrl(server.url(QStringLiteral("/slow"))), target);
+        QFAIL("the transfer was not cancelled");
+    } catch (const Cancelled &) {
+    }
+    poll.stop();
+    QCOMPARE(seen.value(0), QStringLiteral("addon.zip wird heruntergeladen..."));
+    QCOMPARE(clicks, 0);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(snapshot(dir.path()).value(QStringLiteral("addon.zip")), QByteArray("old archive"));
+    QCOMPARE(snapshot(dir.path()).size(), 1);
+    QCOMPARE(http.progressWindow(), nullptr);
+    for (QProgressDialog *window : progressWindows())
+        QVERIFY(!window->isVisible());
+
+    // Afterwards the other window takes input again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
+// The addon download waits on a message box when the answer begins: the
+// box must take the click that closes it, or the transfer never goes on.
+void TestHttpClient::boxOpenedDuringTransferTakesInput()
+{
+    TestServer server;
+    server.set(QStringLiteral("/a.zip"), QByteArray("archive"));
+    HttpClient http;
+    http.setLimits(quickLimits());
+    bool closed = false;
+    connect(&http, &HttpClient::transferBegan, this, [&] {
+        QDialog box;
+        box.setModal(true);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+        connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+        QTimer::singleShot(50, &box, [&] { QTest::mouseClick(ok, Qt::LeftButton); });
+        QTimer::singleShot(2000, &box, &QDialog::reject); // keeps a fault from hanging the test
+        closed = box.exec() == QDialog::Accepted;
+    });
+    QCOMPARE(http.get(QUrl(server.url(QStringLiteral("/a.zip")))), QByteArray("archive"));
+    QVERIFY(closed);
+}
+
+QTEST_MAIN(TestHttpClient)
 #include "tst_httpclient.moc"

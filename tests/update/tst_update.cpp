@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestServer.h"
 #include "UpdateFixtures.h"
 
@@ -98,7 +99,10 @@ private slots:
     void unsafeNamesEndTheCheckBeforeAnything();
     void runReplacesWhatDiffers();
     void fileSpaceUrlIsJoinedAsItStands();
-    void executableIsMovedAsideAndRemovedNextRun();
+    void executableIsReplacedInPlace();
+    void executableNameIsMatchedExactly();
+    void fullDiskKeepsTheOldExecutable();
+    void oversizedListIsRefused();
     void failedRemovalOfOldExecutableDoesNotStopTheRun();
     void writeRightsProbe_data();
     void writeRightsProbe();
@@ -242,22 +246,78 @@ void TestUpdate::fileSpaceUrlIsJoinedAsItStands()
     QCOMPARE(site.content(QStringLiteral("a.txt")), QByteArray("a"));
 }
 
-void TestUpdate::executableIsMovedAsideAndRemovedNextRun()
+void TestUpdate::executableIsReplacedInPlace()
 {
     Site site;
     const auto permissions = QFile::permissions(site.path(QStringLiteral("veltrano")));
+    site.local(QStringLiteral("_veltrano"), "moved aside by an older version");
     site.publish({{QStringLiteral("veltrano"), "new exe"}});
+    const Folder before = site.everything();
 
+    // One rename over the running file: at no moment is there no executable,
+    // and no copy is left beside it. A leftover copy is removed first.
     site.update.Execute();
-    QCOMPARE(site.content(QStringLiteral("_veltrano")), QByteArray("running exe"));
-    QCOMPARE(site.content(QStringLiteral("veltrano")), QByteArray("new exe"));
+    Folder expected = with(before, {{QStringLiteral("prog/filelist.dat"), site.content(QStringLiteral("filelist.dat"))},
+                                    {QStringLiteral("prog/veltrano"), "new exe"}});
+    expected.remove(QStringLiteral("prog/_veltrano"));
+    QCOMPARE(site.everything(), expected);
     // The new executable must start next time.
     QCOMPARE(QFile::permissions(site.path(QStringLiteral("veltrano"))), permissions);
+}
 
-    // The next run removes the old copy first, also when it fetches nothing.
+void TestUpdate::executableNameIsMatchedExactly()
+{
+    // Here "Veltrano" is another file than the running "veltrano": writing
+    // it must leave the executable alone.
+    Site site;
+    QVERIFY(site.update.isExecutableEntry(QStringLiteral("veltrano")));
+    QVERIFY(!site.update.isExecutableEntry(QStringLiteral("Veltrano")));
+    QVERIFY(!site.update.isExecutableEntry(QStringLiteral("sub/veltrano")));
+    site.publish({{QStringLiteral("Veltrano"), "another file"}});
+    const Folder before = site.everything();
+
     site.update.Execute();
-    QVERIFY(!QFile::exists(site.path(QStringLiteral("_veltrano"))));
-    QCOMPARE(site.content(QStringLiteral("veltrano")), QByteArray("new exe"));
+    QCOMPARE(site.everything(),
+             with(before, {{QStringLiteral("prog/filelist.dat"), site.content(QStringLiteral("filelist.dat"))},
+                           {QStringLiteral("prog/Veltrano"), "another file"}}));
+    site.update.Execute(); // and the next run loses nothing either
+    QCOMPARE(site.content(QStringLiteral("veltrano")), QByteArray("running exe"));
+}
+
+void TestUpdate::fullDiskKeepsTheOldExecutable()
+{
+    SmallDisk disk(256 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    Site site;
+    site.update.setProgramFolder(disk.path());
+    site.local(QStringLiteral("veltrano"), "running exe");
+    site.local(QStringLiteral("a.txt"), "old a");
+    // The new executable is larger than the whole disk.
+    site.publish({{QStringLiteral("veltrano"), QByteArray(512 * 1024, 'n')}, {QStringLiteral("a.txt"), "new a"}});
+    const Folder before = snapshot(disk.path());
+
+    const QString text = failureOf([&] { site.update.Execute(); });
+    QVERIFY2(text.contains(QLatin1String("No space left on device")), qPrintable(text));
+    Folder after = snapshot(disk.path());
+    QVERIFY(after.contains(QStringLiteral("filelist.dat")));
+    after.remove(QStringLiteral("filelist.dat"));
+    QCOMPARE(after, before); // the old executable, no temporary file, nothing after it fetched
+
+    // A list that cannot be stored says so too, and the old one stays.
+    site.local(QStringLiteral("filelist.dat"), "old list");
+    disk.fill();
+    QVERIFY(failureOf([&] { site.update.CheckForUpdates(); }).contains(QLatin1String("No space left on device")));
+    QCOMPARE(site.content(QStringLiteral("filelist.dat")), QByteArray("old list"));
+}
+
+void TestUpdate::oversizedListIsRefused()
+{
+    Site site;
+    site.update.fileListLimits.maxBytes = 64;
+    site.publish({{QStringLiteral("a.txt"), "a"}, {QStringLiteral("b.txt"), "b"}});
+    const QString text = failureOf([&] { site.update.CheckForUpdates(); });
+    QVERIFY2(text.contains(QStringLiteral("größer als")), qPrintable(text));
+    QVERIFY(site.content(QStringLiteral("filelist.dat")).size() <= 64);
 }
 
 void TestUpdate::failedRemovalOfOldExecutableDoesNotStopTheRun()
@@ -330,6 +390,10 @@ void TestUpdate::downloadFailuresKeepTargets_data()
     QTest::newRow("redirect") << "302" << "HTTP/1.1 302 Found";
     QTest::newRow("truncated") << "truncated" << "";
     QTest::newRow("server gone") << "refused" << "refused";
+    // One byte every 50 ms keeps the idle timeout quiet; the deadline ends it.
+    QTest::newRow("slow server") << "slow" << "keine vollständige Antwort";
+    QTest::newRow("larger than allowed") << "large" << "größer als";
+    QTest::newRow("larger than allowed, unannounced") << "large unannounced" << "größer als";
 }
 
 // b is the running executable here, so a fault on it must also keep the
@@ -351,8 +415,15 @@ void TestUpdate::downloadFailuresKeepTargets()
         broken.body = "new exe, but damaged";
     else if (fault == QLatin1String("truncated"))
         broken.truncateAt = 3;
+    else if (fault == QLatin1String("slow"))
+        broken = TestServer::slow(QByteArray(100, 'e'), 50);
+    else if (fault.startsWith(QLatin1String("large")))
+        broken = TestServer::huge(64 * 1024 * 1024, fault == QLatin1String("large"));
     else if (fault != QLatin1String("refused"))
         broken.status = fault.toInt();
+    if (fault == QLatin1String("slow"))
+        site.update.fileLimits.deadlineMs = 150;
+    site.update.fileLimits.maxBytes = 1024 * 1024;
     broken.headers.append(qMakePair(QByteArray("Location"), site.server.url("/update/c.txt").toLatin1()));
     site.server.set(exeUrl, broken);
     if (fault == QLatin1String("refused")) {

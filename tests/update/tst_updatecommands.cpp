@@ -6,12 +6,13 @@
 #include "core/MenuCommand.h"
 #include "update/Update.h"
 #include "update/UpdateCommands.h"
-#include "update/UpdateProgress.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -28,6 +29,8 @@ struct MainWindow
     QTemporaryDir folder;
     TestServer server;
     QWidget window;
+    QPushButton *button = new QPushButton(QStringLiteral("Anderer Befehl"), &window);
+    int clicks = 0;
     TUpdate *Update = new TUpdate(&window);
     QMenu update1;
     struct Items {
@@ -52,6 +55,10 @@ struct MainWindow
         Update->FileListURL = server.url(QStringLiteral("/update/filelist.dat"));
         Update->FileSpaceURL = server.url(QStringLiteral("/update/"));
         fixtures::writeFile(folder.filePath(QStringLiteral("same.txt")), "same");
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        // Quick enough for every test that the window shows in.
+        Update->fileListLimits.progressDelayMs = 30;
+        Update->fileLimits.progressDelayMs = 30;
         window.show();
     }
 
@@ -66,6 +73,39 @@ struct MainWindow
             server.set(QStringLiteral("/update/") + f.first, f.second);
         }
         server.set(QStringLiteral("/update/filelist.dat"), fixtures::fileList(listed));
+    }
+};
+
+QProgressDialog *visibleProgressWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QProgressDialog *>(w); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+QPushButton *abbrechen(QProgressDialog *dialog)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+        if (b->text() == QLatin1String("Abbrechen"))
+            return b;
+    }
+    return nullptr;
+}
+
+// Calls `step` with the progress window each time the event loop runs while
+// one is on screen.
+struct WhileWindowShows
+{
+    QTimer timer;
+    explicit WhileWindowShows(std::function<void(QProgressDialog *)> step)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [step] {
+            if (QProgressDialog *dialog = visibleProgressWindow())
+                step(dialog);
+        });
+        timer.start(10);
     }
 };
 
@@ -86,6 +126,8 @@ private slots:
     void downloadFollowsTheLastCompletedCheck();
     void runShowsWaitCursorAndProgress();
     void failedRunShowsErrorBox();
+    void abbrechenLeavesEverythingAsItWas_data();
+    void abbrechenLeavesEverythingAsItWas();
 };
 
 void TestUpdateCommands::downloadFollowsTheLastCompletedCheck()
@@ -134,37 +176,42 @@ void TestUpdateCommands::downloadFollowsTheLastCompletedCheck()
 void TestUpdateCommands::runShowsWaitCursorAndProgress()
 {
     MainWindow main;
-    main.publish({{QStringLiteral("same.txt"), "same"}, {QStringLiteral("a.txt"), "a"}, {QStringLiteral("b.txt"), "b"}});
+    main.publish({{QStringLiteral("same.txt"), "same"}, {QStringLiteral("a.txt"), "aaaaaa"},
+                  {QStringLiteral("b.txt"), "bbbbbb"}, {QStringLiteral("c.txt"), "c"}});
     main.choose(main.items.check);
     QVERIFY(main.items.download->isEnabled());
     main.prompts.clear();
+    // a and b take a while; c comes at once and shows no window.
+    main.server.set(QStringLiteral("/update/a.txt"), TestServer::slow("aaaaaa", 100));
+    main.server.set(QStringLiteral("/update/b.txt"), TestServer::slow("bbbbbb", 100));
+    main.Update->fileLimits.progressDelayMs = 200;
 
-    // Seen by the server while each program file is being fetched.
-    QStringList during;
-    QProgressDialog *dialog = main.items.commands->progress()->dialog();
-    QVERIFY(!dialog->isVisible());
     main.server.onRequest = [&](const TestServer::Request &request) {
-        if (!request.path.endsWith(QLatin1String(".txt")))
-            return;
         // Commands chosen while the run lets input through are dropped.
-        main.choose(main.items.check);
-        main.choose(main.items.download);
-        during << QStringLiteral("%1 wait=%2 dialog=%3 %4")
-                      .arg(request.path)
-                      .arg(main.window.cursor().shape() == Qt::WaitCursor)
-                      .arg(dialog->isVisible())
-                      .arg(dialog->labelText().section(QLatin1Char('\n'), 0, 0));
+        if (request.path.endsWith(QLatin1String(".txt"))) {
+            main.choose(main.items.check);
+            main.choose(main.items.download);
+        }
     };
+    QStringList seen;
+    WhileWindowShows watch([&](QProgressDialog *dialog) {
+        const QString line = QStringLiteral("%1 wait=%2 Abbrechen=%3")
+                                 .arg(dialog->labelText().section(QLatin1Char('\n'), 0, 0))
+                                 .arg(main.window.cursor().shape() == Qt::WaitCursor)
+                                 .arg(abbrechen(dialog) != nullptr);
+        if (!seen.contains(line))
+            seen << line;
+    });
 
     main.choose(main.items.download);
-    QCOMPARE(during, QStringList({"/update/a.txt wait=1 dialog=1 Datei 1 von 2: a.txt",
-                                  "/update/b.txt wait=1 dialog=1 Datei 2 von 2: b.txt"}));
+    QCOMPARE(seen, QStringList({"Datei 1 von 3: a.txt wait=1 Abbrechen=1",
+                                "Datei 2 von 3: b.txt wait=1 Abbrechen=1"}));
     QCOMPARE(main.server.paths().filter(QStringLiteral("filelist.dat")).size(), 2); // the check and the run
     QCOMPARE(main.window.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!dialog->isVisible());
+    QCOMPARE(visibleProgressWindow(), nullptr);
     QVERIFY(main.items.download->isEnabled()); // a completed run changes nothing here
     QCOMPARE(main.prompts.calls.size(), 0);    // and shows no message
-    QCOMPARE(fixtures::readFile(main.folder.filePath(QStringLiteral("b.txt"))), QByteArray("b"));
+    QCOMPARE(fixtures::readFile(main.folder.filePath(QStringLiteral("b.txt"))), QByteArray("bbbbbb"));
 }
 
 void TestUpdateCommands::failedRunShowsErrorBox()
@@ -178,8 +225,56 @@ void TestUpdateCommands::failedRunShowsErrorBox()
     main.choose(main.items.download);
     QCOMPARE(describe(main.prompts.calls), QStringList{QStringLiteral("error: ") + TUpdate::rightsMessage()});
     QCOMPARE(main.window.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!main.items.commands->progress()->dialog()->isVisible());
+    QCOMPARE(visibleProgressWindow(), nullptr);
     QVERIFY(main.items.download->isEnabled());
+}
+
+void TestUpdateCommands::abbrechenLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<bool>("duringCheck"); // else during the run's download of the executable
+    QTest::newRow("check") << true;
+    QTest::newRow("run") << false;
+}
+
+void TestUpdateCommands::abbrechenLeavesEverythingAsItWas()
+{
+    QFETCH(bool, duringCheck);
+    MainWindow main;
+    fixtures::writeFile(main.folder.filePath(QStringLiteral("veltrano")), "running exe");
+    main.publish({{QStringLiteral("veltrano"), "new exe"}});
+    if (!duringCheck)
+        main.choose(main.items.check);
+    const bool enabled = main.items.download->isEnabled();
+    const QString slow = duringCheck ? QStringLiteral("/update/filelist.dat") : QStringLiteral("/update/veltrano");
+    main.server.set(slow, TestServer::slow(duringCheck ? fixtures::fileList({{QStringLiteral("veltrano"), md5("new exe")}})
+                                                       : QByteArray("new exe"),
+                                           50));
+    const auto before = fixtures::snapshot(main.folder.path());
+    main.prompts.clear();
+
+    // While the window shows, the main window takes no click; "Abbrechen" does.
+    QString clickedWhile;
+    WhileWindowShows watch([&](QProgressDialog *dialog) {
+        if (clickedWhile.isEmpty()) {
+            QTest::mouseClick(main.button, Qt::LeftButton);
+            QTest::keyClick(main.button, Qt::Key_Space);
+            clickedWhile = dialog->labelText();
+        }
+        QTest::mouseClick(abbrechen(dialog), Qt::LeftButton);
+    });
+    main.choose(duringCheck ? main.items.check : main.items.download);
+
+    QVERIFY2(!clickedWhile.isEmpty(), "the progress window never showed");
+    QCOMPARE(main.clicks, 0);
+    QCOMPARE(describe(main.prompts.calls), QStringList()); // the user knows: no box
+    QCOMPARE(main.items.download->isEnabled(), enabled);
+    QCOMPARE(fixtures::snapshot(main.folder.path()), before);
+    QCOMPARE(visibleProgressWindow(), nullptr);
+    QCOMPARE(main.window.cursor().shape(), Qt::ArrowCursor);
+
+    // Input reaches the window again once the transfer has ended.
+    QTest::mouseClick(main.button, Qt::LeftButton);
+    QCOMPARE(main.clicks, 1);
 }
 
 QTEST_MAIN(TestUpdateCommands)
