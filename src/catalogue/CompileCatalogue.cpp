@@ -37,7 +37,7 @@ int main(int argc, char **argv)
             catalogue::Vocabulary::build(c, file.readAll());
         }
         QSaveFile out(args.first());
-        if (!out.open(QIODevice::WriteOnly) || out.write(c.toBinary()) < 0 || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(c.toBinary()) < 0 || !out.flush() || !out.commit()) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(args.first()), qPrintable(out.errorString()));
             return 1;
         }

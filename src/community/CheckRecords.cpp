@@ -33,7 +33,7 @@ int main(int argc, char **argv)
         QDir().mkpath(args[0]);
         for (int i = 0; i < 2; ++i) {
             QSaveFile out(QDir(args[0]).filePath(QFileInfo(args[i + 1]).fileName()));
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes[i]) != bytes[i].size() || !out.commit())
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes[i]) != bytes[i].size() || !out.flush() || !out.commit())
                 throw Failure(QStringLiteral("%1: %2").arg(out.fileName(), out.errorString()));
         }
     } catch (const Failure &f) {

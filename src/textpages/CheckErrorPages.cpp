@@ -24,7 +24,7 @@ int main(int argc, char **argv)
         const QByteArray bytes = in.readAll();
         errorPagesFrom(bytes, args[0]);
         QSaveFile out(args[1]);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() || !out.commit())
             throw Failure(QStringLiteral("%1: %2").arg(args[1], out.errorString()));
     } catch (const Failure &f) {
         std::fprintf(stderr, "%s\n", f.message().toLocal8Bit().constData());
