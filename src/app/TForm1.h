@@ -5,6 +5,7 @@
 #include <Qsci/qsciprinter.h>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -104,7 +105,8 @@ private:
     std::function<bool()> m_closeQuery;
     std::function<void()> m_saveAs;
     std::function<void()> m_find;
-    QsciPrinter m_printer;
+    // Made on the first "Drucken": a printer loads the print system.
+    std::unique_ptr<QsciPrinter> m_printer;
     bool m_inTray = false;
     Qt::WindowStates m_stateBeforeTray = Qt::WindowMaximized;
     QList<QWidget *> m_hiddenWithMain;
