@@ -36,8 +36,11 @@ install_peers() {
   local sudo=()
   [[ "$(id -u)" -ne 0 ]] && sudo=(sudo -n)
   echo "Installing the benchmark peers: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" \
-    >"$tmp/apt.log" 2>&1 || echo "  (could not install them; see apt-get; measuring without)"
+  export DEBIAN_FRONTEND=noninteractive
+  # A fresh machine may have no package lists yet: update once and retry.
+  { "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" ||
+    { "${sudo[@]}" apt-get update && "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }; } \
+    >"$tmp/apt.log" 2>&1 || echo "  (could not install them: $(tail -n1 "$tmp/apt.log"); measuring without)"
 }
 
 start_xvfb() {

@@ -37,7 +37,7 @@ void reportWhenShown(QWidget *window)
     const char *t0 = std::getenv("BENCH_T0_NS");
     // Without the driver's clock the program is being watched from outside
     // (bench/run.sh on its X server): it reports nothing and runs on.
-    if (!t0)
+    if (!t0 || !*t0)
         return;
     const long long start = std::atoll(t0);
     auto *poll = new QTimer(window);
