@@ -38,7 +38,7 @@ QStringList openGlDriverLibraries()
     if (!maps.open(QIODevice::ReadOnly))
         return {QStringLiteral("/proc/self/maps unreadable")};
     static const QRegularExpression driver(
-        QStringLiteral(R"(/(libGL\.so|libGLX_|libEGL_|libglapi|libgallium|libLLVM)[^/]*$|dri[^/]*\.so)"));
+        QStringLiteral(R"(/(libGL\.so|libGLX_|libEGL_|libglapi|libgallium|libLLVM)[^/]*$|/dri/|_dri\.so)"));
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
