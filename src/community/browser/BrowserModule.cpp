@@ -17,8 +17,8 @@ namespace {
 // Asking for that before the application object exists (the usual way) makes
 // Qt create the share context at start-up, which loads the OpenGL driver (and
 // with Mesa, LLVM) into every session. The board windows are the only users
-// and have no native window before their first show, so the share context is
-// made here, before the first view and before any window that shows one.
+// of OpenGL and nothing draws through it before the first of them is shown,
+// so the share context is made here, just before the first view.
 void shareContextsWithWidgets()
 {
     if (QOpenGLContext::globalShareContext())
@@ -26,8 +26,8 @@ void shareContextsWithWidgets()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto *context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
-    // Installed even when it could not be made, as Qt does with the
-    // attribute: the engine checks the context, it must not find none.
+    // Installed even when it could not be made: the engine reads the shared
+    // context's format and crashes when it finds none.
     context->create();
     qt_gl_set_global_share_context(context);
 }
