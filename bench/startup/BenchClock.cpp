@@ -35,7 +35,11 @@ long long residentKb()
 void reportWhenShown(QWidget *window)
 {
     const char *t0 = std::getenv("BENCH_T0_NS");
-    const long long start = t0 ? std::atoll(t0) : nowNs();
+    // Without the driver's clock the program is being watched from outside
+    // (bench/run.sh on its X server): it reports nothing and runs on.
+    if (!t0 || !*t0)
+        return;
+    const long long start = std::atoll(t0);
     auto *poll = new QTimer(window);
     QObject::connect(poll, &QTimer::timeout, window, [window, start, poll] {
         if (!window->windowHandle() || !window->windowHandle()->isExposed())

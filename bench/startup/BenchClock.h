@@ -7,7 +7,8 @@
 // when its main window has been exposed, and its resident size then.
 namespace benchclock {
 
-// Waits until `window` is exposed, then prints "startup_ms=<n> rss_kb=<n>".
+// Waits until `window` is exposed, then prints "startup_ms=<n> rss_kb=<n>"
+// and ends the program. Does nothing when BENCH_T0_NS is not set.
 void reportWhenShown(QWidget *window);
 
 } // namespace benchclock

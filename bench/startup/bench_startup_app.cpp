@@ -5,11 +5,9 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the program does
-    VeltranoApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    const auto app = createApplication(argc, argv);
     Program program;
     program.start();
     benchclock::reportWhenShown(program.mainWindow());
-    return app.exec();
+    return app->exec();
 }

@@ -119,16 +119,21 @@ void Program::start()
     m_main->showMaximized();
 }
 
+std::unique_ptr<VeltranoApplication> createApplication(int &argc, char **argv)
+{
+    // Nothing costly may be asked for before this point: an attribute such as
+    // Qt::AA_ShareOpenGLContexts makes the application object load the
+    // OpenGL driver at once (the board pages ask for it when first shown).
+    auto app = std::make_unique<VeltranoApplication>(argc, argv);
+    app->setApplicationName(QStringLiteral("Veltrano"));
+    // Secondary windows may stay open; only the main window ends the loop.
+    app->setQuitOnLastWindowClosed(false);
+    return app;
+}
+
 int runVeltrano(int argc, char **argv)
 {
-    // The board pages' browser engine, loaded later as a module, shares
-    // OpenGL contexts with the widgets; that must be said before the
-    // application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    VeltranoApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Veltrano"));
-    // Secondary windows may stay open; only the main window ends the loop.
-    app.setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<VeltranoApplication> app = createApplication(argc, argv);
     Program program;
     try {
         program.start();
@@ -136,5 +141,5 @@ int runVeltrano(int argc, char **argv)
         reportFailure(error);
         return 1;
     }
-    return app.exec();
+    return app->exec();
 }

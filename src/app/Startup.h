@@ -9,6 +9,7 @@
 class ScriptFiles;
 class TForm1;
 class TSplashScreen;
+class VeltranoApplication;
 
 // The program: start-up in its fixed order, then the event loop.
 class Program
@@ -42,6 +43,9 @@ private:
     std::unique_ptr<TForm1> m_main;
     ScriptFiles *m_files = nullptr; // owned by the main window
 };
+
+// The application object as the program makes it (name, quit rule).
+std::unique_ptr<VeltranoApplication> createApplication(int &argc, char **argv);
 
 // main(): the application object, start-up, the event loop.
 int runVeltrano(int argc, char **argv);

@@ -373,9 +373,11 @@ void TForm1::buildTray()
 
 void TForm1::print()
 {
-    if (!Prompts::get().printSetup(m_printer))
+    if (!m_printer)
+        m_printer = std::make_unique<QsciPrinter>();
+    if (!Prompts::get().printSetup(*m_printer))
         return;
-    if (!m_printer.printRange(SynEdit1))
+    if (!m_printer->printRange(SynEdit1))
         throw Failure(QStringLiteral("Das Script konnte nicht gedruckt werden."));
 }
 

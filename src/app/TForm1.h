@@ -7,6 +7,7 @@
 #include <Qsci/qsciprinter.h>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -89,7 +90,8 @@ private:
 
     std::function<bool()> m_closeQuery;
     QList<QPair<QAction *, std::function<bool(bool)>>> m_contextRules;
-    QsciPrinter m_printer;
+    // Made on the first "Drucken": a printer loads the print system.
+    std::unique_ptr<QsciPrinter> m_printer;
     bool m_inTray = false;
     Qt::WindowStates m_stateBeforeTray = Qt::WindowMaximized;
     QList<QWidget *> m_hiddenWithMain;

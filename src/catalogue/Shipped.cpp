@@ -4,16 +4,21 @@
 #include "core/Failure.h"
 
 #include <QFile>
+#include <QResource>
 
 namespace catalogue {
 
 const Catalogue &Catalogue::shipped()
 {
     static const Catalogue catalogue = [] {
-        QFile file(QStringLiteral(":/catalogue/catalogue.bin"));
-        if (!file.open(QIODevice::ReadOnly))
+        // Compiled in uncompressed, so it is read where it lies in the program.
+        const QResource compiled(QStringLiteral(":/catalogue/catalogue.bin"));
+        if (!compiled.isValid())
             throw Failure(QStringLiteral("Katalogdaten fehlen im Programm"));
-        return fromBinary(file.readAll());
+        if (compiled.compressionAlgorithm() != QResource::NoCompression)
+            return fromBinary(compiled.uncompressedData());
+        return fromBinary(QByteArray::fromRawData(reinterpret_cast<const char *>(compiled.data()),
+                                                  qsizetype(compiled.size())));
     }();
     return catalogue;
 }

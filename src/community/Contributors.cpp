@@ -99,7 +99,7 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
         Image1 = new QLabel(this);
         Image1->setObjectName(QStringLiteral("Image1"));
         Image1->setFixedSize(kPictureSide, kPictureSide);
-        Image1->setPixmap(portrait(person));
+        m_portrait = [person] { return portrait(person); };
         top->addWidget(Image1, 0, Qt::AlignTop);
     }
 
@@ -164,6 +164,15 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
 
     resize(460, person.picture.isValid() ? 330 : 280);
     placement::centreOnScreen(this);
+}
+
+void ProfileWindow::showEvent(QShowEvent *event)
+{
+    if (m_portrait) {
+        Image1->setPixmap(m_portrait());
+        m_portrait = nullptr;
+    }
+    QDialog::showEvent(event);
 }
 
 void ProfileWindow::ContactButtonClick()

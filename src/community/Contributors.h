@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,11 @@ public:
 
     void ContactButtonClick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     std::function<QWidget *()> m_contact;
+    // Paints the portrait; run on first show (text painting costs start-up).
+    std::function<QPixmap()> m_portrait;
 };

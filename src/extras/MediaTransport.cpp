@@ -82,8 +82,6 @@ MediaTransport::MediaTransport(QMediaPlayer *player, QWidget *parent)
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(kLooks[i].name));
         button->setToolTip(QString::fromUtf8(kLooks[i].tip));
-        button->setIcon(kLooks[i].icon == QStyle::SP_CustomBase ? drawnIcon(which)
-                                                                 : style()->standardIcon(kLooks[i].icon));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(button, &QToolButton::clicked, this, [this, which] { press(which); });
         row->addWidget(button);
@@ -91,6 +89,21 @@ MediaTransport::MediaTransport(QMediaPlayer *player, QWidget *parent)
     }
 
     setPlayer(player);
+}
+
+void MediaTransport::showEvent(QShowEvent *event)
+{
+    // The style's media icons come from the desktop's icon theme, whose first
+    // lookup costs more at start-up than the whole player window: the icons
+    // are set when the bar is first shown.
+    if (!m_hasIcons) {
+        m_hasIcons = true;
+        for (int i = 0; i < kButtonCount; ++i) {
+            m_buttons[i]->setIcon(kLooks[i].icon == QStyle::SP_CustomBase ? drawnIcon(static_cast<Button>(i))
+                                                                         : style()->standardIcon(kLooks[i].icon));
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void MediaTransport::setPlayer(QMediaPlayer *player)

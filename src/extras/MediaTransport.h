@@ -27,10 +27,14 @@ public:
     // A step moves by a tenth of the file's length.
     static constexpr int kStepsPerFile = 10;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void press(Button which);
     void updateButtons();
 
     QMediaPlayer *m_player;
     std::array<QToolButton *, kButtonCount> m_buttons{};
+    bool m_hasIcons = false;
 };

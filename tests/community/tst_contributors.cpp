@@ -169,8 +169,13 @@ void TestContributors::profileShowsFilledRowsOnly()
     ProfileWindow *window = profile(record);
     QCOMPARE(window->rowCaptions, rows);
     QCOMPARE(window->Image1 != nullptr, picture);
-    if (picture)
+    if (picture) {
         QCOMPARE(window->Image1->size(), QSize(153, 153));
+        // Painted when the window is first shown.
+        window->show();
+        QVERIFY(!window->Image1->pixmap().isNull());
+        window->hide();
+    }
     QCOMPARE(window->ContactButton != nullptr, contactButton);
     QCOMPARE(community::contactWindows().at(record) != 0, contactButton);
     QCOMPARE(window->OkButton->text(), QStringLiteral("Ok"));

@@ -290,6 +290,10 @@ void TestMusicPlayer::transportFollowsTheOpenFile()
     auto press = [bar](B::Button b) { bar->button(b)->click(); };
 
     QCOMPARE(enabledButtons(bar), Buttons{});
+    // The icons are set on first show; every button has one then.
+    player.show();
+    for (int i = 0; i < B::kButtonCount; ++i)
+        QVERIFY2(!bar->button(B::Button(i))->icon().isNull(), qPrintable(QString::number(i)));
     player.playList()->setCurrentRow(0);
     QTRY_COMPARE_WITH_TIMEOUT(media->mediaStatus(), QMediaPlayer::BufferedMedia, 5000);
     // Recording into or ejecting a file is never possible.

@@ -66,9 +66,9 @@ int main(int argc, char **argv)
     if (expected.isEmpty())
         return fail(QStringLiteral("%1 does not exist").arg(QString::fromLocal8Bit(argv[1])));
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    VeltranoApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    // The application object exactly as the program makes it, so the browser
+    // module has to bring its own OpenGL set-up, as in the real program.
+    const auto app = createApplication(argc, argv);
     ScriptedPrompts prompts; // a failure shows up in the record, not in a box
     Program program;
     program.start();
