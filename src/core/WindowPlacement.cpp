@@ -1,8 +1,10 @@
 #include "core/WindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 namespace placement {
@@ -16,19 +18,43 @@ QRect workArea(const QWidget *window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void fitNow(QWidget *window)
+// Enter and Escape that reached the window itself, i.e. no control used them
+// (a multi-line field takes Enter, a line edit passes it on).
+class DialogKeys : public QObject
 {
-    const QRect area = workArea(window);
-    if (area.isEmpty())
-        return;
-    // The frame is known only once the window has been mapped; until then
-    // the client area takes the whole work area.
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    window->setGeometry(area.marginsRemoved(frame));
-}
+public:
+    DialogKeys(QWidget *window, QAbstractButton *button, bool escapeCloses)
+        : QObject(window), m_window(window), m_button(button), m_escapeCloses(escapeCloses)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier)
+            return false;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_button) {
+            if (m_button->isEnabled() && m_button->isVisible())
+                m_button->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && m_escapeCloses) {
+            m_window->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QPointer<QAbstractButton> m_button;
+    bool m_escapeCloses;
+};
 
 } // namespace
 
@@ -44,16 +70,30 @@ void centreOnScreen(QWidget *window)
 
 void fitToWorkArea(QWidget *window)
 {
-    fitNow(window);
-    QTimer::singleShot(0, window, [window] {
-        if (window->isVisible())
-            fitNow(window);
-    });
+    // The frame is the window manager's business and not known before the
+    // window is mapped, so the work area is filled by maximising rather than
+    // by a geometry. Should the user restore the window, it comes back a
+    // little smaller than the work area, title bar and all inside it.
+    if (!window->isMaximized()) {
+        const QRect area = workArea(window);
+        if (!area.isEmpty()) {
+            const int dx = area.width() / 20;
+            const int dy = area.height() / 20;
+            window->setGeometry(area.adjusted(dx, dy, -dx, -dy));
+        }
+    }
+    window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen))
+                           | Qt::WindowMaximized);
 }
 
 void makeSecondary(QWidget *window)
 {
     window->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void installDialogKeys(QWidget *window, QAbstractButton *defaultButton, bool escapeCloses)
+{
+    new DialogKeys(window, defaultButton, escapeCloses);
 }
 
 } // namespace placement

@@ -257,7 +257,14 @@ void TestToDo::windowsAndMenu()
     Program program;
     TForm273 *board = program.board();
     QCOMPARE(board->windowTitle(), QString("ToDo"));
-    QVERIFY(board->windowState() & Qt::WindowMaximized);
+    // The board fills the work area at every opening, also after the user
+    // restored it to a smaller size.
+    for (int opening = 0; opening < 2; ++opening) {
+        openWindow(todo::kBoardWindow, false);
+        QVERIFY(board->isMaximized());
+        board->setWindowState(Qt::WindowNoState);
+        board->close();
+    }
 
     // "Neu" and "Ändern" open the entry window, "Löschen" the delete window,
     // never modally.
