@@ -3,7 +3,9 @@
 #include "core/Failure.h"
 #include "core/WindowShow.h"
 
+#include <QEvent>
 #include <QSet>
+#include <QWindow>
 
 namespace {
 WindowRegistry *g_instance = nullptr;
@@ -13,6 +15,37 @@ void appendRange(QList<int> &list, int from, int to)
     for (int n = from; n <= to; ++n)
         list << n;
 }
+// Makes the main window the owner (transient parent) of a secondary window
+// each time it is shown: the native window exists only from the first
+// showing on, and it is not mapped yet when the show event arrives.
+class Owner : public QObject
+{
+public:
+    Owner(QWidget *window, std::shared_ptr<QPointer<QWidget>> main) : QObject(window), m_main(std::move(main))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QWidget *main = *m_main;
+        if (event->type() != QEvent::Show || !main)
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        QWindow *handle = window->windowHandle();
+        if (!handle || window == main)
+            return false;
+        main->winId(); // the owner needs a native window too
+        if (QWindow *owner = main->windowHandle(); owner && handle->transientParent() != owner)
+            handle->setTransientParent(owner);
+        return false;
+    }
+
+private:
+    std::shared_ptr<QPointer<QWidget>> m_main;
+};
+
 } // namespace
 
 WindowRegistry::WindowRegistry() = default;
@@ -73,6 +106,7 @@ void WindowRegistry::createAll()
             w->setObjectName(it->className);
         if (!w->parent())
             m_owned.emplace_back(w);
+        new Owner(w, m_main);
         m_windows.insert(number, w);
         m_byClass.insert(it->className, number);
         m_created << number;

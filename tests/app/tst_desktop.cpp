@@ -1,0 +1,123 @@
+// The program on a real X server with a real window manager (openbox, which
+// the test starts itself): where filled windows end up and who owns the
+// secondary windows.
+#include "ScriptedPrompts.h"
+#include "app/Startup.h"
+#include "app/TForm1.h"
+#include "core/Application.h"
+#include "core/WindowRegistry.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void filledWindowsKeepTheirFrameInside_data();
+    void filledWindowsKeepTheirFrameInside();
+    void secondaryWindowsAreOwnedByTheMainWindow();
+
+private:
+    QProcess m_windowManager;
+    ScriptedPrompts m_prompts;
+    std::unique_ptr<Program> m_program;
+};
+
+void TestDesktop::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_windowManager.start(QStringLiteral("openbox"), {});
+    QVERIFY2(m_windowManager.waitForStarted(), "openbox (scripts/debian-packages.txt) is needed");
+    // The window manager runs once it frames a new window (one mapped before
+    // it started may never tell Qt about its frame).
+    bool framed = false;
+    for (int attempt = 0; attempt < 40 && !framed; ++attempt) {
+        QWidget probe;
+        probe.resize(100, 100);
+        probe.show();
+        QTest::qWaitForWindowExposed(&probe);
+        QTest::qWait(250);
+        framed = probe.frameGeometry() != probe.geometry();
+    }
+    QVERIFY2(framed, "openbox does not frame windows");
+    m_program = std::make_unique<Program>();
+    m_program->start();
+    TForm1 *main = m_program->mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(main->frameGeometry() != main->geometry(), 20000);
+}
+
+void TestDesktop::cleanupTestCase()
+{
+    m_program.reset();
+    m_windowManager.terminate();
+    m_windowManager.waitForFinished();
+}
+
+void TestDesktop::filledWindowsKeepTheirFrameInside_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("tutorial") << 4;
+    QTest::newRow("help page") << 529;
+    QTest::newRow("to-do board") << 273;
+}
+
+void TestDesktop::filledWindowsKeepTheirFrameInside()
+{
+    QFETCH(int, number);
+    QWidget *w = m_program->registry().window(number);
+    QVERIFY(w);
+    const QRect area = w->screen()->availableGeometry();
+    for (int opening = 0; opening < 2; ++opening) {
+        openWindow(number, false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The title bar is on the screen: the frame lies inside the work
+        // area and the window nearly fills it.
+        QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry() && area.contains(w->frameGeometry())
+                                      && w->frameGeometry().width() > area.width() * 9 / 10
+                                      && w->frameGeometry().height() > area.height() * 9 / 10,
+                                  qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                 .arg(w->frameGeometry().x())
+                                                 .arg(w->frameGeometry().y())
+                                                 .arg(w->frameGeometry().width())
+                                                 .arg(w->frameGeometry().height())),
+                                  10000);
+        QVERIFY(w->geometry().top() > area.top());
+        // The user makes it small; the next opening fills the area again.
+        w->setWindowState(Qt::WindowNoState);
+        w->setGeometry(100, 100, 300, 200);
+        QTRY_VERIFY(w->frameGeometry().width() < area.width() * 9 / 10);
+        w->close();
+        QTRY_VERIFY(!w->isVisible());
+    }
+}
+
+void TestDesktop::secondaryWindowsAreOwnedByTheMainWindow()
+{
+    QWindow *main = m_program->mainWindow()->windowHandle();
+    QVERIFY(main);
+    // A description page reached by "next", the help page, the autosave
+    // window and an error page.
+    for (const int number : {60, 529, 531, 520}) {
+        QWidget *w = m_program->registry().window(number);
+        openWindow(number, false);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), main);
+        w->close();
+    }
+}
+
+int main(int argc, char **argv)
+{
+    VeltranoApplication app(argc, argv);
+    TestDesktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktop.moc"
