@@ -105,8 +105,9 @@ QToolButton *pictureButton(QWidget *parent, const QIcon &icon, const QString &ti
 QPushButton *textButton(QWidget *parent, const QString &caption, const QString &tip, const QIcon &icon = {})
 {
     auto *b = new QPushButton(icon, caption, parent);
-    // Enter in an editable example field must not close or leave the page.
-    b->setAutoDefault(false);
+    // "Ok" is the page's default button; a button that has the focus takes
+    // Enter itself.
+    b->setAutoDefault(true);
     if (!tip.isEmpty())
         b->setToolTip(tip);
     const QSize hint = b->sizeHint();
@@ -153,6 +154,9 @@ void DescriptionPage::build()
 
     const bool arrow = page.layout == Page::Template::Arrow;
     m_ok = textButton(this, page.okCaption, page.okTip, arrow ? pagepictures::checkMark() : QIcon());
+    // Enter closes the page as "Ok" does; text typed into an example box
+    // stays, since the page lives on hidden.
+    static_cast<QPushButton *>(m_ok)->setDefault(true);
     connect(m_ok, &QAbstractButton::clicked, this, &QDialog::reject);
 
     QList<QAbstractButton *> rightSide;

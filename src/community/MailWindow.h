@@ -39,4 +39,7 @@ protected:
 
     // "Absenden" on the left, "Schließen" on the right.
     QHBoxLayout *buttonRow();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 };

@@ -81,6 +81,7 @@ TForm531::TForm531(ScriptFiles &files, QWidget *parent)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
+    BitBtn1->setDefault(true); // Enter in the path field activates
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -81,6 +81,7 @@ private slots:
     void discardThenLocalAuthorInfo();
     void globalAuthorInfoAndNo();
     void saveInNewWindow();
+    void enterAndEscape();
     void autosaveFileName_data();
     void autosaveFileName();
     void activationLastCheckedWins();
@@ -145,6 +146,38 @@ void TestEditorWindows::globalAuthorInfoAndNo()
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.mid(9), (QStringList{"es.set(info.basename, info.version)", "es.makepublic(info.basename)"}));
     QCOMPARE(lines.mid(0, 9), authorInfoSnippet(false).split('\r'));
+}
+
+// Enter takes each window's default answer, Escape closes without one.
+void TestEditorWindows::enterAndEscape()
+{
+    ScriptedPrompts prompts;
+    Fixture f;
+    f.author()->show();
+    QTest::keyClick(f.author(), Qt::Key_Return); // "Ja"
+    QVERIFY(!f.author()->isVisible());
+    QVERIFY(f.kind()->isVisible());
+    QTest::keyClick(f.kind(), Qt::Key_Escape);
+    QVERIFY(!f.kind()->isVisible());
+    QCOMPARE(f.editor.scriptLines(), QStringList{}); // nothing inserted
+    f.kind()->show();
+    QTest::keyClick(f.kind(), Qt::Key_Return); // "Local"
+    QCOMPARE(f.editor.scriptLines().size(), 9);
+
+    f.neu()->show();
+    QTest::keyClick(f.neu(), Qt::Key_Return); // "Speichern", never "Verwerfen"
+    QCOMPARE(prompts.texts("save").size(), 1);
+    QCOMPARE(f.editor.scriptLines().size(), 9);
+    QTest::keyClick(f.neu(), Qt::Key_Escape);
+    QVERIFY(!f.neu()->isVisible());
+
+    TForm531 *w = f.autosave();
+    w->show();
+    w->Edit1->setText(m_tmp->path());
+    QTest::keyClick(w->Edit1, Qt::Key_Return); // the activation
+    QCOMPARE(prompts.texts("information"), QStringList{"Autosave Erfolgreich eingestellt."});
+    QTest::keyClick(w->Edit1, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
 }
 
 void TestEditorWindows::saveInNewWindow()
