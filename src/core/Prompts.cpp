@@ -99,13 +99,13 @@ std::unique_ptr<QFileDialog> QtPrompts::makeFileDialog(const QString &title, con
     // The German column titles ("Änderungsdatum") and long script names
     // need more room than Qt's default width gives.
     dialog->setViewMode(QFileDialog::Detail);
-    dialog->resize(760, 460);
+    dialog->resize(840, 480);
     if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
         QHeaderView *header = view->header();
-        header->setMinimumSectionSize(90);
+        header->setMinimumSectionSize(80);
         header->resizeSection(0, 300);
         for (int column = 1; column < header->count(); ++column)
-            header->resizeSection(column, std::max(header->sectionSizeHint(column), 110));
+            header->resizeSection(column, std::max(header->sectionSizeHint(column), 100));
     }
     return dialog;
 }
