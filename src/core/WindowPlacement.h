@@ -18,6 +18,11 @@ void centreOnScreen(QWidget *window);
 // the window is shown, at every showing.
 void fitToWorkArea(QWidget *window);
 
+// Makes `owner` the owner of `window`, which must have its native window
+// and not be mapped yet (a show event is the moment): the window manager
+// keeps it above its owner, and it gets no task-bar entry of its own.
+void ownBy(QWidget *window, QWidget *owner);
+
 // Secondary windows must not end the program when they are the last ones
 // visible (the main window may be hidden in the tray).
 void makeSecondary(QWidget *window);

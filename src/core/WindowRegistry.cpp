@@ -1,11 +1,11 @@
 #include "core/WindowRegistry.h"
 
 #include "core/Failure.h"
+#include "core/WindowPlacement.h"
 #include "core/WindowShow.h"
 
 #include <QEvent>
 #include <QSet>
-#include <QWindow>
 
 namespace {
 WindowRegistry *g_instance = nullptr;
@@ -15,9 +15,9 @@ void appendRange(QList<int> &list, int from, int to)
     for (int n = from; n <= to; ++n)
         list << n;
 }
-// Makes the main window the owner (transient parent) of a secondary window
-// each time it is shown: the native window exists only from the first
-// showing on, and it is not mapped yet when the show event arrives.
+// Makes the main window the owner of a secondary window each time it is
+// shown: the native window exists only from the first showing on, and it is
+// not mapped yet when the show event arrives.
 class Owner : public QObject
 {
 public:
@@ -29,16 +29,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QWidget *main = *m_main;
-        if (event->type() != QEvent::Show || !main)
-            return false;
-        auto *window = static_cast<QWidget *>(watched);
-        QWindow *handle = window->windowHandle();
-        if (!handle || window == main)
-            return false;
-        main->winId(); // the owner needs a native window too
-        if (QWindow *owner = main->windowHandle(); owner && handle->transientParent() != owner)
-            handle->setTransientParent(owner);
+        if (event->type() == QEvent::Show && *m_main)
+            placement::ownBy(static_cast<QWidget *>(watched), *m_main);
         return false;
     }
 

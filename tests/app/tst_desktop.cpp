@@ -12,6 +12,46 @@
 #include <QTest>
 #include <QWindow>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+quint32 atomOf(const char *name)
+{
+    auto *reply = xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(std::strlen(name)), name), nullptr);
+    const quint32 atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The 32-bit values of a window property, as the window manager reads them.
+QList<quint32> windowProperty(QWidget *w, const char *name, xcb_atom_t type)
+{
+    auto *reply = xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, xcb_window_t(w->winId()), atomOf(name), type, 0, 64),
+        nullptr);
+    QList<quint32> values;
+    if (reply && reply->format == 32) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            values << data[i];
+    }
+    std::free(reply);
+    return values;
+}
+
+} // namespace
+
 class TestDesktop : public QObject
 {
     Q_OBJECT
@@ -97,19 +137,27 @@ void TestDesktop::filledWindowsKeepTheirFrameInside()
     }
 }
 
+// The window manager is told: owned by the main window (so kept above it)
+// and no task-bar entry, at every showing.
 void TestDesktop::secondaryWindowsAreOwnedByTheMainWindow()
 {
-    QWindow *main = m_program->mainWindow()->windowHandle();
-    QVERIFY(main);
+    QWidget *main = m_program->mainWindow();
+    const QList<quint32> owner{quint32(main->winId())};
+    const quint32 skipTaskbar = atomOf("_NET_WM_STATE_SKIP_TASKBAR");
+    QVERIFY(!windowProperty(main, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
     // A description page reached by "next", the help page, the autosave
-    // window and an error page.
-    for (const int number : {60, 529, 531, 520}) {
+    // window, an error page and the music player.
+    for (const int number : {60, 529, 531, 520, 267}) {
         QWidget *w = m_program->registry().window(number);
-        openWindow(number, false);
-        QVERIFY(w->isVisible());
-        QVERIFY(w->windowHandle());
-        QCOMPARE(w->windowHandle()->transientParent(), main);
-        w->close();
+        for (int opening = 0; opening < 2; ++opening) {
+            openWindow(number, false);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
+            QTRY_COMPARE(windowProperty(w, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+            QVERIFY(windowProperty(w, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
+            w->close();
+            QTRY_VERIFY(!w->isVisible());
+        }
     }
 }
 
