@@ -1,9 +1,11 @@
 #include "core/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -47,8 +49,12 @@ protected:
         if (mods != Qt::NoModifier)
             return false;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_button) {
-            if (m_button->isEnabled() && m_button->isVisible())
-                m_button->click();
+            // As in a dialog: a push button with the focus is the one Enter
+            // means.
+            auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            QAbstractButton *target = focused && focused->window() == m_window ? focused : m_button.data();
+            if (target->isEnabled() && target->isVisible())
+                target->click();
             return true;
         }
         if (key->key() == Qt::Key_Escape && m_escapeCloses) {

@@ -325,7 +325,14 @@ void TestToDo::enterAndEscape()
     QVERIFY(!remover->isVisible());
     QVERIFY(program.board()->isSlotShown(4));
     openWindow(todo::kDeleteWindow, false);
-    remover->box(4)->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowActive(remover));
+    remover->markAllButton()->setFocus(); // Enter on a focused button is that button
+    QTest::keyClick(remover->markAllButton(), Qt::Key_Return);
+    QVERIFY(remover->isVisible());
+    QVERIFY(remover->box(20)->isChecked());
+    for (int n = 1; n <= todo::kSlotCount; ++n)
+        remover->box(n)->setChecked(n == 4);
+    remover->box(4)->setFocus();
     QTest::keyClick(remover->box(4), Qt::Key_Return);
     QVERIFY(!remover->isVisible());
     QVERIFY(!program.board()->isSlotShown(4));
