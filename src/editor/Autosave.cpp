@@ -112,6 +112,8 @@ QString TForm531::folderProblem(const QString &folder)
     if (folder.isEmpty())
         return {};
     const QFileInfo info(folder);
+    if (!info.exists() && folder == QStringLiteral("Speicherpfad wählen"))
+        return QStringLiteral("Es wurde noch kein Speicherpfad gewählt.");
     if (!info.exists())
         return QStringLiteral("Den Speicherpfad \"%1\" gibt es nicht.").arg(folder);
     if (!info.isDir())

@@ -273,7 +273,7 @@ void TestEditorWindows::activationRefusesUnusableFolder_data()
 {
     QTest::addColumn<QString>("folder"); // relative to the temporary folder
     QTest::addColumn<QString>("reason");
-    QTest::newRow("untouched field") << "" << "gibt es nicht";
+    QTest::newRow("untouched field") << "" << "kein Speicherpfad gewählt";
     QTest::newRow("missing folder") << "fehlt" << "gibt es nicht";
     QTest::newRow("a file") << "datei.txt" << "ist kein Ordner";
 }
