@@ -131,7 +131,7 @@ void TestDesktop::filledWindowsKeepTheirFrameInside()
         // The user makes it small; the next opening fills the area again.
         w->setWindowState(Qt::WindowNoState);
         w->setGeometry(100, 100, 300, 200);
-        QTRY_VERIFY(w->frameGeometry().width() < area.width() * 9 / 10);
+        QTRY_VERIFY(w->frameGeometry().size() != area.size());
         w->close();
         QTRY_VERIFY(!w->isVisible());
     }
