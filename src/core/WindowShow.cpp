@@ -1,5 +1,7 @@
 #include "core/WindowShow.h"
 
+#include "core/WindowPlacement.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -8,8 +10,23 @@
 
 namespace windowshow {
 
+namespace {
+
+// A window made with a parent (the find dialog) belongs to that parent's
+// window; registered windows get their owner from the registry.
+void ownByParent(QWidget *window)
+{
+    if (window->isVisible() || !window->parentWidget())
+        return;
+    window->winId();
+    placement::ownBy(window, window->parentWidget()->window());
+}
+
+} // namespace
+
 void showModeless(QWidget *window)
 {
+    ownByParent(window);
     if (auto *dialog = qobject_cast<QDialog *>(window); dialog && !dialog->isVisible())
         dialog->setModal(false);
     if (window->isMinimized())
@@ -48,9 +65,11 @@ void showModal(QWidget *window)
         return;
     }
     if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        ownByParent(window);
         dialog->exec();
         return;
     }
+    ownByParent(window);
     QPointer<QWidget> guard(window);
     const auto previous = window->windowModality();
     window->setWindowModality(Qt::ApplicationModal);

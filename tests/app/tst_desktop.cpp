@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "core/Application.h"
 #include "core/WindowRegistry.h"
+#include "editor/FindDialog.h"
 
 #include <QProcess>
 #include <QScreen>
@@ -159,6 +160,15 @@ void TestDesktop::secondaryWindowsAreOwnedByTheMainWindow()
             QTRY_VERIFY(!w->isVisible());
         }
     }
+
+    // The find dialog, the main window's own.
+    auto *find = main->findChild<FindController *>();
+    QVERIFY(find);
+    find->show();
+    QVERIFY(QTest::qWaitForWindowExposed(find->dialog()));
+    QTRY_COMPARE(windowProperty(find->dialog(), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+    QVERIFY(windowProperty(find->dialog(), "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
+    find->dialog()->hide();
 }
 
 int main(int argc, char **argv)
