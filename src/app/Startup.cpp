@@ -103,6 +103,7 @@ void Program::start()
     try {
         QCoreApplication::setApplicationName(QStringLiteral("Veltrano"));
         m_main = std::make_unique<TForm1>();
+        m_registry.setMainWindow(m_main.get());
         if (afterMainWindowCreated)
             afterMainWindowCreated();
         registerWindows();

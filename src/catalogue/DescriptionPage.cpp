@@ -5,8 +5,8 @@
 #include "core/WindowRegistry.h"
 #include "core/WindowShow.h"
 
+#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextLayout>
@@ -34,7 +34,8 @@ int lineStep(const QFontMetrics &fm)
 // wider than that are laid out; the others take one line each.
 int wrappedHeight(const QStringList &lines, const QList<int> &advances, const QFont &font, qreal width)
 {
-    const qreal lineHeight = QFontMetricsF(font).height();
+    // The box gives every line a whole number of pixels.
+    const qreal lineHeight = std::ceil(QFontMetricsF(font).lineSpacing());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     qreal height = 0;
@@ -49,15 +50,41 @@ int wrappedHeight(const QStringList &lines, const QList<int> &advances, const QF
         layout.beginLayout();
         for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
             l.setLineWidth(width);
-            height += l.height();
+            l.setLeadingIncluded(true);
+            height += std::ceil(l.height());
         }
         layout.endLayout();
     }
     return int(std::ceil(height));
 }
 
-QWidget *makeBox(const ExampleBox &box, QWidget *parent, const QFontMetrics &fm, int x, int y)
+// Examples are code: they are shown in the script editor's font.
+QFont exampleFont()
 {
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSize(10);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+// An editable box looks like a field to type into (white); a read-only one
+// takes the page's own colour, so nobody tries to type into it.
+void styleBox(QWidget *box, bool editable)
+{
+    QPalette palette = box->palette();
+    const QColor base = editable ? QColor(Qt::white) : palette.color(QPalette::Window);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, base);
+    if (editable)
+        palette.setColor(QPalette::Text, Qt::black);
+    box->setPalette(palette);
+    box->setFont(exampleFont());
+}
+
+QWidget *makeBox(const ExampleBox &box, QWidget *parent, int x, int y)
+{
+    const QFontMetrics fm(exampleFont());
     QList<int> advances;
     int widest = 0;
     for (const QString &line : box.lines) {
@@ -68,12 +95,14 @@ QWidget *makeBox(const ExampleBox &box, QWidget *parent, const QFontMetrics &fm,
     if (box.lines.size() == 1) {
         auto *field = new QLineEdit(box.lines.first(), parent);
         field->setReadOnly(!box.editable);
+        styleBox(field, box.editable);
         field->setCursorPosition(0);
         field->setGeometry(x, y, std::max(kMinBoxWidth, widest + 16), field->sizeHint().height());
         return field;
     }
 
     auto *edit = new QPlainTextEdit(parent);
+    styleBox(edit, box.editable);
     edit->setPlainText(box.lines.join(QLatin1Char('\n')));
     edit->setReadOnly(!box.editable);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -91,10 +120,15 @@ QWidget *makeBox(const ExampleBox &box, QWidget *parent, const QFontMetrics &fm,
     return edit;
 }
 
-QToolButton *pictureButton(QWidget *parent, const QIcon &icon, const QString &tip)
+// A picture button says what it does to a screen reader too; the page's
+// tooltip, where it has one, becomes the description.
+QToolButton *pictureButton(QWidget *parent, const QIcon &icon, const QString &name, const QString &tip)
 {
     auto *b = new QToolButton(parent);
     b->setIcon(icon);
+    b->setAccessibleName(name);
+    if (!tip.isEmpty())
+        b->setAccessibleDescription(tip);
     b->setAutoRaise(false);
     b->resize(kPictureButton, kPictureButton);
     if (!tip.isEmpty())
@@ -105,8 +139,9 @@ QToolButton *pictureButton(QWidget *parent, const QIcon &icon, const QString &ti
 QPushButton *textButton(QWidget *parent, const QString &caption, const QString &tip, const QIcon &icon = {})
 {
     auto *b = new QPushButton(icon, caption, parent);
-    // Enter in an editable example field must not close or leave the page.
-    b->setAutoDefault(false);
+    // "Ok" is the page's default button; a button that has the focus takes
+    // Enter itself.
+    b->setAutoDefault(true);
     if (!tip.isEmpty())
         b->setToolTip(tip);
     const QSize hint = b->sizeHint();
@@ -153,12 +188,15 @@ void DescriptionPage::build()
 
     const bool arrow = page.layout == Page::Template::Arrow;
     m_ok = textButton(this, page.okCaption, page.okTip, arrow ? pagepictures::checkMark() : QIcon());
+    // Enter closes the page as "Ok" does; text typed into an example box
+    // stays, since the page lives on hidden.
+    static_cast<QPushButton *>(m_ok)->setDefault(true);
     connect(m_ok, &QAbstractButton::clicked, this, &QDialog::reject);
 
     QList<QAbstractButton *> rightSide;
     if (arrow) {
         if (!page.insert.isEmpty()) {
-            m_insert = pictureButton(this, pagepictures::pin(), page.insertTip);
+            m_insert = pictureButton(this, pagepictures::pin(), QStringLiteral("Einfügen"), page.insertTip);
             connect(m_insert, &QAbstractButton::clicked, this, [this] {
                 if (m_inserter && *m_inserter)
                     (*m_inserter)(m_snippet);
@@ -166,12 +204,12 @@ void DescriptionPage::build()
             rightSide << m_insert;
         }
         if (page.prev) {
-            m_prev = pictureButton(this, pagepictures::chevronLeft(), page.prevTip);
+            m_prev = pictureButton(this, pagepictures::chevronLeft(), QStringLiteral("Vorherige Seite"), page.prevTip);
             connect(m_prev, &QAbstractButton::clicked, this, [this, id = page.prev] { navigateTo(id); });
             rightSide << m_prev;
         }
         if (page.next) {
-            m_next = pictureButton(this, pagepictures::chevronRight(), page.nextTip);
+            m_next = pictureButton(this, pagepictures::chevronRight(), QStringLiteral("Nächste Seite"), page.nextTip);
             rightSide << m_next;
         }
     } else if (page.next) {
@@ -220,14 +258,20 @@ void DescriptionPage::buildBody(const Page &page, int &right, int &bottom)
     for (const BodyItem &item : page.body) {
         if (item.example) {
             y += 2;
-            QWidget *box = makeBox(*item.example, this, fm, kMargin, y);
+            QWidget *box = makeBox(*item.example, this, kMargin, y);
             m_boxes << box;
             right = std::max(right, box->geometry().right() + 1);
             y = box->geometry().bottom() + 1 + kBoxGap;
         } else {
+            // A label rather than painted text, so that screen readers read
+            // the page as well as its boxes and buttons.
+            auto *label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(item.text);
+            label->setGeometry(kMargin, y, fm.horizontalAdvance(item.text) + 2, fm.height());
             m_lines << item.text;
             m_lineTops << y;
-            right = std::max(right, kMargin + fm.horizontalAdvance(item.text));
+            right = std::max(right, kMargin + fm.horizontalAdvance(item.text) + 2);
             y += step;
         }
     }
@@ -242,16 +286,6 @@ QList<QRect> DescriptionPage::textLineRects() const
     for (int i = 0; i < m_lines.size(); ++i)
         rects << QRect(kMargin, m_lineTops[i], fm.horizontalAdvance(m_lines[i]), fm.height());
     return rects;
-}
-
-void DescriptionPage::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    const int ascent = fontMetrics().ascent();
-    for (int i = 0; i < m_lines.size(); ++i)
-        p.drawText(kMargin, m_lineTops[i] + ascent, m_lines[i]);
 }
 
 void DescriptionPage::navigateTo(int id)

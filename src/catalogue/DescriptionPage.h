@@ -32,7 +32,7 @@ public:
     QAbstractButton *nextButton() const { return ensureBuilt(), m_next; }     // both templates
     const QList<QWidget *> &exampleBoxes() const { return ensureBuilt(), m_boxes; }
 
-    // The painted text lines and where they stand.
+    // The text lines and where they stand.
     const QStringList &textLines() const { return ensureBuilt(), m_lines; }
 
     // Lays out the contents if that has not happened yet.
@@ -44,9 +44,6 @@ public:
     // Shows page `id` without blocking and brings it to the front, then hides
     // this page, which also ends this page's modal state.
     void navigateTo(int id);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void build();

@@ -149,6 +149,7 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
     OkButton = new QPushButton(QStringLiteral("Ok"), this);
     OkButton->setObjectName(QStringLiteral("Button1"));
     OkButton->setAutoDefault(false);
+    OkButton->setDefault(true);
     connect(OkButton, &QPushButton::clicked, this, &QWidget::close);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(OkButton);

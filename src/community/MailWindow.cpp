@@ -3,6 +3,7 @@
 #include "core/HttpClient.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,10 +23,37 @@ MailWindow::MailWindow(const QUrl &mailUrl, QWidget *parent)
     Memo1->setTabChangesFocus(true);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    // Enter in a line edit must neither send nor close.
+    // "Absenden" is the default button, but Enter in the sender and subject
+    // fields only moves on to the next field: a half-written message must
+    // not go out.
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
+    BitBtn1->setDefault(true);
+    Edit2->installEventFilter(this);
+    Edit3->installEventFilter(this);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool MailWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == Edit2 || watched == Edit3) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            (watched == Edit2 ? static_cast<QWidget *>(Edit3) : Memo1)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MailWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The recipient comes from the boxes or is fixed; the first field the
+    // user types into is the sender.
+    if (!event->spontaneous())
+        Edit2->setFocus(Qt::OtherFocusReason);
 }
 
 void MailWindow::send(HttpClient &client)

@@ -41,4 +41,7 @@ protected:
 
     // "Absenden" on the left, "Schließen" on the right.
     QHBoxLayout *buttonRow();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 };

@@ -9,7 +9,14 @@ class VeltranoApplication : public QApplication
 {
     Q_OBJECT
 public:
+    // Also installs Qt's German texts (see installGermanQtTexts).
     VeltranoApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// The program speaks German whatever the desktop's language, so Qt's own
+// dialogs and messages (file and print dialogs, network errors) do too.
+// Returns false when the translations are not installed; the texts then stay
+// English.
+bool installGermanQtTexts(QCoreApplication *app);

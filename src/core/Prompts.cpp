@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -40,9 +43,8 @@ void QtPrompts::information(const QString &text)
 
 Prompts::Answer QtPrompts::confirm(const QString &text)
 {
-    const auto button = QMessageBox::question(
-        dialogParent(), QStringLiteral("Confirm"), text,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Abort, QMessageBox::Yes);
+    const auto box = makeConfirmBox(text);
+    const int button = box->exec();
     if (button == QMessageBox::Yes)
         return Answer::Yes;
     if (button == QMessageBox::No)
@@ -50,34 +52,62 @@ Prompts::Answer QtPrompts::confirm(const QString &text)
     return Answer::Abort;
 }
 
+std::unique_ptr<QMessageBox> QtPrompts::makeConfirmBox(const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Abort,
+                                             dialogParent());
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::Abort);
+    // The question keeps its English buttons, also with Qt's German texts.
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box->button(QMessageBox::Abort)->setText(QStringLiteral("Abort"));
+    return box;
+}
+
 QString QtPrompts::openFile(const QString &title, const QString &directory,
                             const QStringList &filters)
 {
-    QFileDialog dialog(dialogParent(), title, directory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    // Scripts named SCRIPT.PY or script.py must both show up.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = makeFileDialog(title, directory, filters, false);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 QString QtPrompts::saveFile(const QString &title, const QString &directory,
                             const QStringList &filters, const QString &defaultSuffix,
                             bool confirmOverwrite)
 {
-    QFileDialog dialog(dialogParent(), title, directory);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = makeFileDialog(title, directory, filters, true);
+    dialog->setDefaultSuffix(defaultSuffix);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
+}
+
+std::unique_ptr<QFileDialog> QtPrompts::makeFileDialog(const QString &title, const QString &directory,
+                                                       const QStringList &filters, bool save)
+{
+    auto dialog = std::make_unique<QFileDialog>(dialogParent(), title, directory);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilters(filters);
+    // Scripts named SCRIPT.PY or script.py must both show up.
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    // The German column titles ("Änderungsdatum") and long script names
+    // need more room than Qt's default width gives.
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->resize(840, 480);
+    if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = view->header();
+        header->setMinimumSectionSize(80);
+        header->resizeSection(0, 300);
+        for (int column = 1; column < header->count(); ++column)
+            header->resizeSection(column, std::max(header->sectionSizeHint(column), 100));
+    }
+    return dialog;
 }
 
 QString QtPrompts::folder(const QString &title, const QString &directory)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QFileDialog;
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -55,4 +59,11 @@ public:
                      bool confirmOverwrite = true) override;
     QString folder(const QString &title, const QString &directory) override;
     bool printSetup(QPrinter &printer) override;
+
+    // The open and save dialogs as shown (not yet executed), with room for
+    // their German column titles.
+    static std::unique_ptr<QFileDialog> makeFileDialog(const QString &title, const QString &directory,
+                                                       const QStringList &filters, bool save);
+    // The save question as shown: "Confirm" with Yes, No and Abort.
+    static std::unique_ptr<QMessageBox> makeConfirmBox(const QString &text);
 };

@@ -1,8 +1,10 @@
 #include "core/WindowRegistry.h"
 
 #include "core/Failure.h"
+#include "core/WindowPlacement.h"
 #include "core/WindowShow.h"
 
+#include <QEvent>
 #include <QSet>
 
 namespace {
@@ -13,6 +15,29 @@ void appendRange(QList<int> &list, int from, int to)
     for (int n = from; n <= to; ++n)
         list << n;
 }
+// Makes the main window the owner of a secondary window each time it is
+// shown: the native window exists only from the first showing on, and it is
+// not mapped yet when the show event arrives.
+class Owner : public QObject
+{
+public:
+    Owner(QWidget *window, std::shared_ptr<QPointer<QWidget>> main) : QObject(window), m_main(std::move(main))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && *m_main)
+            placement::ownBy(static_cast<QWidget *>(watched), *m_main);
+        return false;
+    }
+
+private:
+    std::shared_ptr<QPointer<QWidget>> m_main;
+};
+
 } // namespace
 
 WindowRegistry::WindowRegistry() = default;
@@ -73,6 +98,7 @@ void WindowRegistry::createAll()
             w->setObjectName(it->className);
         if (!w->parent())
             m_owned.emplace_back(w);
+        new Owner(w, m_main);
         m_windows.insert(number, w);
         m_byClass.insert(it->className, number);
         m_created << number;

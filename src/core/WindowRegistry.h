@@ -39,6 +39,11 @@ public:
     QWidget *window(const QString &className) const;
     template <typename T> T *as(int number) const { return qobject_cast<T *>(window(number)); }
 
+    // The main window, which owns every secondary window on the screen: a
+    // secondary window stays above it and has no task-bar entry of its own.
+    void setMainWindow(QWidget *main) { *m_main = main; }
+    QWidget *mainWindow() const { return *m_main; }
+
     // Numbers in the order their windows were created.
     const QList<int> &created() const { return m_created; }
     bool isRegistered(int number) const { return m_factories.contains(number); }
@@ -57,6 +62,8 @@ private:
     QHash<QString, int> m_byClass;
     QList<int> m_created;
     std::vector<std::unique_ptr<QWidget>> m_owned;
+    // Shared with the windows' show watchers, which may outlive the registry.
+    std::shared_ptr<QPointer<QWidget>> m_main = std::make_shared<QPointer<QWidget>>();
     bool m_done = false;
 };
 

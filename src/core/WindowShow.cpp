@@ -1,5 +1,7 @@
 #include "core/WindowShow.h"
 
+#include "core/WindowPlacement.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -9,8 +11,23 @@
 
 namespace windowshow {
 
+namespace {
+
+// A window made with a parent (the find dialog) belongs to that parent's
+// window; registered windows get their owner from the registry.
+void ownByParent(QWidget *window)
+{
+    if (window->isVisible() || !window->parentWidget())
+        return;
+    window->winId();
+    placement::ownBy(window, window->parentWidget()->window());
+}
+
+} // namespace
+
 void showModeless(QWidget *window)
 {
+    ownByParent(window);
     if (auto *dialog = qobject_cast<QDialog *>(window); dialog && !dialog->isVisible())
         dialog->setModal(false);
     if (window->isMinimized())
@@ -58,6 +75,7 @@ void showModal(QWidget *window)
     }
     // Dialogs too wait in this loop rather than in exec(): hiding a dialog
     // ends its exec(), also when the program only goes to the tray.
+    ownByParent(window);
     QPointer<QWidget> guard(window);
     const auto previous = window->windowModality();
     window->setWindowModality(Qt::ApplicationModal);

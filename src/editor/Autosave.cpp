@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,6 +81,7 @@ TForm531::TForm531(ScriptFiles &files, QWidget *parent)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
+    BitBtn1->setDefault(true); // Enter in the path field activates
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -104,8 +106,34 @@ void TForm531::Button1Click()
     Edit1->setText(Prompts::get().folder(QStringLiteral("Select a directory"), QString()));
 }
 
+QString TForm531::folderProblem(const QString &folder)
+{
+    // An empty field means the current folder, which exists.
+    if (folder.isEmpty())
+        return {};
+    const QFileInfo info(folder);
+    if (!info.exists() && folder == QStringLiteral("Speicherpfad wählen"))
+        return QStringLiteral("Es wurde noch kein Speicherpfad gewählt.");
+    if (!info.exists())
+        return QStringLiteral("Den Speicherpfad \"%1\" gibt es nicht.").arg(folder);
+    if (!info.isDir())
+        return QStringLiteral("Der Speicherpfad \"%1\" ist kein Ordner.").arg(folder);
+    if (!info.isWritable())
+        return QStringLiteral("In den Speicherpfad \"%1\" kann nicht geschrieben werden.").arg(folder);
+    return {};
+}
+
 void TForm531::BitBtn1Click()
 {
+    // A folder that cannot take the files is refused before anything
+    // changes; a running autosave goes on into the folder it had.
+    if (const QString problem = folderProblem(Edit1->text()); !problem.isEmpty()) {
+        if (Timer1->isActive())
+            Edit1->setText(m_activeFolder);
+        Prompts::get().error(problem + QStringLiteral(" Autosave wurde nicht geändert."));
+        return;
+    }
+    m_activeFolder = Edit1->text();
     // Each checked box restarts the timer, so the last checked one in this
     // order (the longest interval) wins.
     for (size_t i = 0; i < CheckBoxes.size(); ++i) {

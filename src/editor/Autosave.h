@@ -47,8 +47,12 @@ public:
     // when the folder is empty or already ends with one.
     static QString autosaveFileName(const QString &folder, const QDateTime &time);
 
+    // Why autosave cannot write into `folder`, or nothing when it can.
+    static QString folderProblem(const QString &folder);
+
 private:
     ScriptFiles &m_files;
     std::function<QDateTime()> m_clock;
     bool m_reporting = false; // an autosave error box is open
+    QString m_activeFolder;   // the folder of the last accepted activation
 };

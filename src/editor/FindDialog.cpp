@@ -41,6 +41,8 @@ FindDialog::FindDialog(QWidget *parent) : QDialog(parent)
     btnFindNext->setEnabled(false);
     btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     btnCancel->setAutoDefault(false);
+    lblResult = new QLabel(this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(label, 0, 0);
@@ -53,9 +55,13 @@ FindDialog::FindDialog(QWidget *parent) : QDialog(parent)
     grid->addLayout(checks, 1, 0, 2, 2);
     grid->addWidget(direction, 1, 2);
     grid->addWidget(btnCancel, 1, 3, Qt::AlignTop);
+    grid->addWidget(lblResult, 3, 0, 1, 4);
 
     connect(edtFindText, &QLineEdit::textChanged, this,
-            [this](const QString &text) { btnFindNext->setEnabled(!text.isEmpty()); });
+            [this](const QString &text) {
+                btnFindNext->setEnabled(!text.isEmpty());
+                lblResult->clear();
+            });
     connect(btnFindNext, &QPushButton::clicked, this, &FindDialog::findNext);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::hide);
 }
@@ -85,6 +91,8 @@ void FindController::show()
 
 void FindController::findNext()
 {
-    if (textfind::findNext(m_editor, m_dialog->findText(), m_dialog->options()) == textfind::Outcome::NoWholeWord)
-        m_dialog->hide();
+    const auto outcome = textfind::findNext(m_editor, m_dialog->findText(), m_dialog->options());
+    m_dialog->lblResult->setText(outcome == textfind::Outcome::Found
+                                     ? QString()
+                                     : QStringLiteral("Bis zum Ende des Scripts nichts mehr gefunden."));
 }

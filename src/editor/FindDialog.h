@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,6 +28,7 @@ public:
     QRadioButton *rbDown;
     QPushButton *btnFindNext;
     QPushButton *btnCancel;
+    QLabel *lblResult; // says when a search reached the end without a hit
 
     QString findText() const;
     textfind::Options options() const;
@@ -37,7 +39,8 @@ signals:
 
 // "Text Suche", "&Find..." and Ctrl+F: shows the one find dialog; each
 // "Weitersuchen" runs the search on the editor. The direction is offered but
-// the search always runs towards the end.
+// the search always runs towards the end. A search that finds nothing more
+// says so in the dialog, which stays open with the focus.
 class FindController : public QObject
 {
     Q_OBJECT

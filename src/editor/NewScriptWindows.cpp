@@ -72,6 +72,7 @@ TForm269::TForm269(ScriptFiles &files, WindowRegistry &registry, QWidget *parent
 {
     buildQuestion(this, QStringLiteral("Verwerfen"), QStringLiteral("Aktuelles Script Speichern oder Verwerfen?"),
                   Label1, Button1, QStringLiteral("Verwerfen"), Button2, QStringLiteral("Speichern"));
+    Button2->setDefault(true); // Enter saves; nothing is lost by it
     connect(Button1, &QPushButton::clicked, this, &TForm269::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm269::Button2Click);
 }
@@ -102,6 +103,7 @@ TForm270::TForm270(WindowRegistry &registry, QWidget *parent) : QDialog(parent),
 {
     buildQuestion(this, QStringLiteral("Author"), QStringLiteral("Ersteller Infos Hinzufügen?"), Label1, Button1,
                   QStringLiteral("Ja"), Button2, QStringLiteral("Nein"));
+    Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm270::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm270::Button2Click);
 }
@@ -121,6 +123,7 @@ TForm530::TForm530(ScriptFiles &files, QWidget *parent) : QDialog(parent), m_fil
 {
     buildQuestion(this, QStringLiteral("Author Infos"), QStringLiteral("Ersteller Infos Public machen?"), Label1,
                   Button1, QStringLiteral("Global"), Button2, QStringLiteral("Local"));
+    Button2->setDefault(true); // the shorter snippet, as the user asked for author infos
     connect(Button1, &QPushButton::clicked, this, &TForm530::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm530::Button2Click);
 }

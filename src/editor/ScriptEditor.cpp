@@ -279,10 +279,21 @@ void ScriptEditor::keyPressEvent(QKeyEvent *event)
         emit findRequested();
         return;
     }
+    if (event->matches(QKeySequence::Redo)) { // Ctrl+Y and Ctrl+Shift+Z
+        redo();
+        return;
+    }
+    const bool lineBreak = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isReadOnly();
     if (!editorkeys::handle(this, event))
         QsciScintilla::keyPressEvent(event);
     // Scintilla reports caret moves only when it repaints; check at once.
     onCursorMoved(int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS))), 0);
+    // Scintilla runs all typing together into one undo step; a line break
+    // ends the step, so undo takes typed text back line by line.
+    if (lineBreak) {
+        SendScintilla(SCI_BEGINUNDOACTION);
+        SendScintilla(SCI_ENDUNDOACTION);
+    }
 }
 
 void ScriptEditor::mouseReleaseEvent(QMouseEvent *event)

@@ -119,10 +119,9 @@ Outcome findNext(ScriptEditor *editor, const QString &needle, Options options)
         break;
     }
     case Outcome::NoOccurrence:
-        editor->activateWindow();
-        editor->setFocus();
-        break;
     case Outcome::NoWholeWord:
+        // The selection stays and so does the focus: the next key meant for
+        // the find dialog must not replace the last hit in the script.
         break;
     }
     return result.outcome;

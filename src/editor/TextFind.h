@@ -36,8 +36,7 @@ bool isWordCharacter(QChar ch);
 Result find(QByteArrayView rest, const QString &needle, Options options);
 
 // Runs the search on the editor: a hit becomes the selection (caret at its
-// end, scrolled into view); without any occurrence the editor gets the
-// focus; without a whole-word occurrence the selection stays.
+// end, scrolled into view); without one the selection and the focus stay.
 Outcome findNext(ScriptEditor *editor, const QString &needle, Options options);
 
 } // namespace textfind

@@ -37,6 +37,7 @@ TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("MediaPlayer"));
     placement::makeSecondary(this);
+    placement::installDialogKeys(this, nullptr); // Escape closes; the music plays on
     setAcceptDrops(true);
 
     m_transport = new MediaTransport(nullptr, this);

@@ -6,11 +6,9 @@
 #include "core/WindowRegistry.h"
 #include "extras/ToDoWindows.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScreen>
 
 namespace todo {
 namespace {
@@ -62,16 +60,16 @@ TForm273::TForm273(QWidget *parent) : QMainWindow(parent)
     menucommand::add(menu, QStringLiteral("Ändern"), [] { openWindow(todo::kEntryWindow, false); });
     menucommand::add(menu, QStringLiteral("Löschen"), [] { openWindow(todo::kDeleteWindow, false); });
 
-    // The board fills the desktop's work area.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
-    setWindowState(Qt::WindowMaximized);
 }
 
 void TForm273::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         ensureSlots();
+        // The board fills the desktop's work area at every opening.
+        if (!isVisible())
+            placement::fitToWorkArea(this);
+    }
     QMainWindow::setVisible(visible);
 }
 

@@ -84,6 +84,7 @@ TForm274::TForm274(TForm273 *board, QWidget *parent)
     m_create->setObjectName(QStringLiteral("Button1"));
     layout->addWidget(m_create);
     connect(m_create, &QPushButton::clicked, this, &TForm274::Button1Click);
+    placement::installDialogKeys(this, m_create); // Enter creates, Escape closes
 
     resize(sizeHint().expandedTo(QSize(320, 0)));
     placement::centreOnScreen(this);
@@ -114,6 +115,7 @@ TForm275::TForm275(TForm273 *board, QWidget *parent)
     m_markAll->setObjectName(QStringLiteral("Button2"));
     layout->addWidget(m_markAll);
     connect(m_delete, &QPushButton::clicked, this, &TForm275::Button1Click);
+    placement::installDialogKeys(this, m_delete); // Enter deletes the ticked notes, Escape closes
     connect(m_markAll, &QPushButton::clicked, this, &TForm275::Button2Click);
 
     resize(sizeHint());

@@ -101,8 +101,14 @@ void CommandSearchPanel::lstCommandSearchResultsDblClick()
         return;
     // A copy: the handler may run a new search that replaces the results.
     const menucommand::Handler handler = results[index]->ClickHandler;
-    if (handler)
-        handler();
+    if (!handler)
+        return;
+    handler();
+    // Back to the script, where an inserted snippet left the caret. A page
+    // the item opened keeps the front: this only picks the focus inside the
+    // main window.
+    if (QWidget *editor = m_list->window()->findChild<QWidget *>(QStringLiteral("SynEdit1")))
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
 void CommandSearchPanel::Button1Click()

@@ -61,6 +61,7 @@ QPixmap AboutPage::logo(int side)
 AboutPage::AboutPage(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("About"));
+    placement::installDialogKeys(this, nullptr); // Escape closes the page
     resize(kWidth, kHeight);
     placement::centreOnScreen(this);
 }

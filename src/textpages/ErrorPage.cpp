@@ -35,6 +35,7 @@ ErrorPage::ErrorPage(const ErrorPageContent &content, QWidget *parent)
     : QWidget(parent, Qt::Window), m_content(content)
 {
     setWindowTitle(QStringLiteral("Fehlercode"));
+    placement::installDialogKeys(this, nullptr); // Escape closes the page
     resize(560, 420);
     placement::centreOnScreen(this);
 }

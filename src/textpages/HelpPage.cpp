@@ -47,7 +47,7 @@ const QList<HelpEntry> &HelpPage::leftColumn()
           s("Ihr werdet gefragt ob ihr Author infos hinzufügen möchtet.")}},
         {s("Datei ---> Öffnen"),
          {s("Lädt ein gespeichertes Script in den Editor."),
-          s("Ungespeicherte Änderungen könnt ihr vorher noch speichern.")}},
+          s("Der bisherige Text wird ohne Nachfrage ersetzt; speichert ihn also vorher.")}},
         {s("Datei ---> Speichern unter..."),
          {s("Speichert euer Script unter einem Namen, den ihr auswählt."),
           s("Gebt ihr keine Endung an, wird .py angehängt.")}},
@@ -97,7 +97,9 @@ const QList<HelpEntry> &HelpPage::rightColumn()
           s("Musik spielt weiter während der playe geschloßen ist."),
           s("Zum Beenden einfach den Player neu öffnen.")}},
         {s("Online Radio"), {s("Öffnet einen von fünf Radiosendern in eurem Browser.")}},
-        {s("Support"), {s("Email Formular um mit dem Team in Kontakt zu treten.")}},
+        {s("Support"),
+         {s("Email Formular um mit dem Team in Kontakt zu treten."),
+          s("Ihr öffnet es im Menü mit \"Kontakt\".")}},
         {s("Info "), {s("Infos über Veltrano")}},
         {s("Mitwirkende"),
          {s("Zeigt alle, die an Veltrano mitgearbeitet haben."),
@@ -106,7 +108,9 @@ const QList<HelpEntry> &HelpPage::rightColumn()
          {s("Prüft, ob es eine neue Version gibt, und lädt sie herunter.")}},
         {s("Bugs"), {s("Bei Bugs benutzt bitte das Kontaktformular unter Support")}},
         {s("Vorschläge"), {s("Siehe Bugs.")}},
-        {s("Autosave"), {s("Die Autosave Dateien findet ihr im Programmordner unter Autosave.")}},
+        {s("Autosave"),
+         {s("Die Autosave Dateien findet ihr im Programmordner unter Autosave."),
+          s("Gemeint ist der Speicherpfad, den ihr unter Sonstiges ---> Autosave wählt.")}},
     };
     return entries;
 }
@@ -114,7 +118,7 @@ const QList<HelpEntry> &HelpPage::rightColumn()
 HelpPage::HelpPage(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Hilfe"));
-
+    placement::installDialogKeys(this, nullptr); // Escape closes the page
 }
 
 void HelpPage::setVisible(bool visible)

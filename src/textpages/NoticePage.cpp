@@ -14,7 +14,7 @@ NoticePage::NoticePage(QWidget *parent) : QDialog(parent)
         QStringLiteral("Die Übersetzer und Helfer der Addons findet ihr im Menü \"?\" unter \"Mitwirkende\"."),
         QStringLiteral("Ihr dürft die Addons gerne auf eurem eigenen Server benutzen, solange ihr die"),
         QStringLiteral("Hinweise auf die Autoren in den einzelnen Addons weder entfernt noch verändert."),
-        QStringLiteral("Habt ihr Fragen, schreibt uns eine E-Mail. Die Adresse findet ihr unter \"Support\"."),
+        QStringLiteral("Habt ihr Fragen, schreibt uns eine E-Mail: Das Formular dafür öffnet das Menü \"Kontakt\"."),
     };
 
     auto *layout = new QVBoxLayout(this);

@@ -42,7 +42,9 @@ QPushButton *addCloseButtonRow(QBoxLayout *layout, const QString &caption, QWidg
 {
     auto *button = new QPushButton(caption, window);
     button->setObjectName(QStringLiteral("Button1"));
+    // Enter closes the page as the button does (in a dialog window).
     button->setAutoDefault(false);
+    button->setDefault(true);
     QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
     auto *row = new QHBoxLayout;
     row->addStretch();

@@ -19,7 +19,8 @@ QFont fittingFont(const QFont &base, const QStringList &lines, int width);
 // A label that shows `text` exactly as given (no rich text guessing).
 QLabel *plainLabel(const QString &text, QWidget *parent);
 
-// Adds a centred button "Button1" captioned `caption` that closes `window`.
+// Adds a centred button "Button1" captioned `caption` that closes `window`;
+// it is the window's default button.
 QPushButton *addCloseButtonRow(QBoxLayout *layout, const QString &caption, QWidget *window);
 
 } // namespace pagelayout

@@ -12,6 +12,7 @@ TutorialPage::TutorialPage(const QString &title, const QString &text, QWidget *p
     : QWidget(parent, Qt::Window), m_source(text)
 {
     setWindowTitle(title);
+    placement::installDialogKeys(this, nullptr); // Escape closes the page
 }
 
 void TutorialPage::setVisible(bool visible)

@@ -7,6 +7,7 @@
 #include "Fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -205,6 +206,58 @@ private slots:
         QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+
+    // Examples are code in a fixed-width font; a box the user may type into
+    // looks like a field, a read-only one does not.
+    void exampleBoxesLookAsTheyBehave_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("read-only box") << 59 << false;
+        QTest::newRow("read-only line") << 36 << false;
+        QTest::newRow("editable line") << 40 << true;
+        QTest::newRow("editable box") << 169 << true;
+    }
+
+    void exampleBoxesLookAsTheyBehave()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, editable);
+        DescriptionPage *p = page(id);
+        QWidget *box = p->exampleBoxes().value(0);
+        QVERIFY(box);
+        QCOMPARE(box->property("readOnly").toBool(), !editable);
+        QVERIFY(QFontInfo(box->font()).fixedPitch());
+        const QColor base = box->palette().color(QPalette::Base);
+        if (editable)
+            QCOMPARE(base, QColor(Qt::white));
+        else
+            QCOMPARE(base, p->palette().color(QPalette::Window));
+    }
+
+    // A screen reader finds the page's text lines as text and a name on
+    // every button, the picture buttons included.
+    void pageIsReadableByScreenReaders()
+    {
+        DescriptionPage *p = page(37); // insert, previous and next, with tooltips
+        p->show();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(p);
+        QVERIFY(iface);
+        QStringList texts, buttons;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface *child = iface->child(i);
+            if (child->role() == QAccessible::StaticText)
+                texts << child->text(QAccessible::Name);
+            else if (child->role() == QAccessible::Button || child->role() == QAccessible::PushButton)
+                buttons << child->text(QAccessible::Name);
+        }
+        QCOMPARE(texts, p->textLines());
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(buttons.size(), 4);
+        QVERIFY2(!buttons.contains(QString()), qPrintable(buttons.join(u'|')));
+        QCOMPARE(p->previousButton()->accessibleDescription(), QStringLiteral("base64"));
+        QCOMPARE(p->previousButton()->toolTip(), QStringLiteral("base64"));
     }
 
     void titleBarCloseOnlyHides()

@@ -33,6 +33,7 @@ private slots:
     void lastTickedBoxIsTheRecipient_data();
     void lastTickedBoxIsTheRecipient();
     void tabOrderAndClosing();
+    void keyboard();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -335,6 +336,29 @@ void TestContactForm::tabOrderAndClosing()
     QVERIFY(!m_form->isVisible());
     m_form->show();
     QCOMPARE(m_form->Edit3->text(), QStringLiteral("Betreff bleibt"));
+}
+
+// The window opens in the sender field; Enter there moves on and sends
+// nothing; "Absenden" is the default button; Escape only hides the window.
+void TestContactForm::keyboard()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), m_form->Edit2);
+    QTest::keyClicks(m_form->Edit2, QStringLiteral("ich"));
+    QTest::keyClick(m_form->Edit2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), m_form->Edit3);
+    QTest::keyClick(m_form->Edit3, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), m_form->Memo1);
+    QTest::keyClicks(m_form->Memo1, QStringLiteral("a"));
+    QTest::keyClick(m_form->Memo1, Qt::Key_Return); // a new line of the message
+    QCOMPARE(m_form->Memo1->toPlainText(), QStringLiteral("a\n"));
+    QCOMPARE(m_server->log.size(), 0);
+    QVERIFY(m_form->BitBtn1->isDefault());
+
+    QTest::keyClick(m_form->Memo1, Qt::Key_Escape);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->Edit2->text(), QStringLiteral("ich"));
 }
 
 QTEST_MAIN(TestContactForm)

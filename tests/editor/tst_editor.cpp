@@ -54,6 +54,7 @@ private slots:
     void smartBackspaceReturnsToPreviousIndent();
     void editedLinesLoseTrailingSpaces();
     void enterAutoIndents();
+    void lineBreakEndsAnUndoStep();
 };
 
 void TestEditor::insertSnippet_data()
@@ -328,6 +329,32 @@ void TestEditor::enterAutoIndents()
     QTest::keyClick(&e, Qt::Key_Return);
     QTest::keyClicks(&e, QStringLiteral("y"));
     QCOMPARE(e.scriptLines(), (QStringList{"    x = 1", "    y"}));
+}
+
+// Typing is undone line by line: a line break closes the step it ends.
+// Ctrl+Shift+Z redoes as Ctrl+Y does.
+void TestEditor::lineBreakEndsAnUndoStep()
+{
+    ScriptEditor e;
+    e.show();
+    e.setFocus();
+    QTest::keyClicks(&e, QStringLiteral("def load():"));
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, QStringLiteral("es.msg('a')"));
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, QStringLiteral("x = 1"));
+    const QStringList typed{"def load():", "es.msg('a')", "x = 1"};
+    QCOMPARE(e.scriptLines(), typed);
+
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"def load():", "es.msg('a')", ""}));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"def load():", ""}));
+
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"def load():", "es.msg('a')", ""}));
+    QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), typed);
 }
 
 QTEST_MAIN(TestEditor)

@@ -81,9 +81,12 @@ private slots:
     void discardThenLocalAuthorInfo();
     void globalAuthorInfoAndNo();
     void saveInNewWindow();
+    void enterAndEscape();
     void autosaveFileName_data();
     void autosaveFileName();
     void activationLastCheckedWins();
+    void activationRefusesUnusableFolder_data();
+    void activationRefusesUnusableFolder();
     void tickWritesStampedFileAndSchliessenStops();
     void ticksRunInsideModalBox();
     void oneErrorBoxAtATime();
@@ -149,6 +152,38 @@ void TestEditorWindows::globalAuthorInfoAndNo()
                           "info.description = \"Beschreibung\""}));
 }
 
+// Enter takes each window's default answer, Escape closes without one.
+void TestEditorWindows::enterAndEscape()
+{
+    ScriptedPrompts prompts;
+    Fixture f;
+    f.author()->show();
+    QTest::keyClick(f.author(), Qt::Key_Return); // "Ja"
+    QVERIFY(!f.author()->isVisible());
+    QVERIFY(f.kind()->isVisible());
+    QTest::keyClick(f.kind(), Qt::Key_Escape);
+    QVERIFY(!f.kind()->isVisible());
+    QCOMPARE(f.editor.scriptLines(), QStringList{}); // nothing inserted
+    f.kind()->show();
+    QTest::keyClick(f.kind(), Qt::Key_Return); // "Local"
+    QCOMPARE(f.editor.scriptLines().size(), 9);
+
+    f.neu()->show();
+    QTest::keyClick(f.neu(), Qt::Key_Return); // "Speichern", never "Verwerfen"
+    QCOMPARE(prompts.texts("save").size(), 1);
+    QCOMPARE(f.editor.scriptLines().size(), 9);
+    QTest::keyClick(f.neu(), Qt::Key_Escape);
+    QVERIFY(!f.neu()->isVisible());
+
+    TForm531 *w = f.autosave();
+    w->show();
+    w->Edit1->setText(m_tmp->path());
+    QTest::keyClick(w->Edit1, Qt::Key_Return); // the activation
+    QCOMPARE(prompts.texts("information"), QStringList{"Autosave Erfolgreich eingestellt."});
+    QTest::keyClick(w->Edit1, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+}
+
 void TestEditorWindows::saveInNewWindow()
 {
     ScriptedPrompts prompts;
@@ -204,6 +239,7 @@ void TestEditorWindows::activationLastCheckedWins()
     Fixture f;
     TForm531 *w = f.autosave();
     QVERIFY(!w->Button2->isEnabled());
+    w->Edit1->setText(m_tmp->path());
 
     // Nothing checked while off: the message and "Oke" all the same, no timer.
     w->BitBtn1->click();
@@ -233,6 +269,53 @@ void TestEditorWindows::activationLastCheckedWins()
     w->Button2->click(); // "Oke": the timer keeps running
     QVERIFY(!w->isVisible());
     QVERIFY(w->Timer1->isActive());
+}
+
+// A folder autosave cannot write into is refused when the user confirms,
+// with the reason; nothing changes, and a running autosave keeps its folder.
+void TestEditorWindows::activationRefusesUnusableFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // relative to the temporary folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("untouched field") << "" << "kein Speicherpfad gewählt";
+    QTest::newRow("missing folder") << "fehlt" << "gibt es nicht";
+    QTest::newRow("a file") << "datei.txt" << "ist kein Ordner";
+}
+
+void TestEditorWindows::activationRefusesUnusableFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    ScriptedPrompts prompts;
+    Fixture f;
+    TForm531 *w = f.autosave();
+    testfiles::writeFile(path("datei.txt"), "x");
+    const QString bad = folder.isEmpty() ? w->Edit1->text() : path(folder);
+
+    // Off: refused, the field keeps what the user typed so it can be mended.
+    w->Edit1->setText(bad);
+    w->CheckBoxes[0]->setChecked(true);
+    w->BitBtn1->click();
+    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(!w->Button2->isEnabled());
+    QVERIFY(prompts.texts("information").isEmpty());
+    QCOMPARE(prompts.texts("error").size(), 1);
+    QVERIFY2(prompts.texts("error").first().contains(reason), qPrintable(prompts.texts("error").first()));
+    QCOMPARE(w->Edit1->text(), bad);
+
+    // On: the running setting stays, folder included, so no tick fails.
+    w->Edit1->setText(m_tmp->path());
+    w->BitBtn1->click();
+    QCOMPARE(prompts.texts("information"), QStringList{"Autosave Erfolgreich eingestellt."});
+    w->Edit1->setText(bad);
+    w->CheckBoxes[5]->setChecked(true);
+    w->BitBtn1->click();
+    QCOMPARE(prompts.texts("error").size(), 2);
+    QCOMPARE(prompts.texts("information").size(), 1);
+    QCOMPARE(w->Timer1->interval(), 120000);
+    QCOMPARE(w->Edit1->text(), m_tmp->path());
+    w->Timer1Timer();
+    QCOMPARE(prompts.texts("error").size(), 2);
 }
 
 void TestEditorWindows::tickWritesStampedFileAndSchliessenStops()

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,39 +52,35 @@ void TestFind::findNext_data()
     QTest::addColumn<bool>("wholeWord");
     QTest::addColumn<bool>("up");
     QTest::addColumn<QList<int>>("hits"); // start of each hit, one find next each
-    QTest::addColumn<bool>("closesAtEnd"); // the press after the hits closes the dialog
 
     using L = QList<int>;
     QTest::newRow("successive hits, then nothing") << "foo bar foo" << 0 << "foo" << false << false << false
-                                                   << L{0, 8} << false;
+                                                   << L{0, 8};
     QTest::newRow("direction up changes nothing") << "foo bar foo" << 0 << "foo" << false << false << true
-                                                  << L{0, 8} << false;
-    QTest::newRow("hit before the caret not found") << "foo bar" << 4 << "foo" << false << false << false << L{}
-                                                    << false;
+                                                  << L{0, 8};
+    QTest::newRow("hit before the caret not found") << "foo bar" << 4 << "foo" << false << false << false << L{};
     QTest::newRow("case off") << "import es\r\nes.msg('hi')" << 0 << "ES.MSG" << false << false << false
-                              << L{11} << false;
-    QTest::newRow("case on") << "import es\r\nes.msg('hi')" << 0 << "ES.MSG" << true << false << false << L{}
-                             << false;
+                              << L{11};
+    QTest::newRow("case on") << "import es\r\nes.msg('hi')" << 0 << "ES.MSG" << true << false << false << L{};
     QTest::newRow("umlauts by case, ß is not SS")
         << QString::fromUtf8("Grüße, GRÜSSE und grüße") << 0 << QString::fromUtf8("GRÜßE") << false << false
-        << false << L{0, 18} << false;
+        << false << L{0, 18};
     QTest::newRow("accented capitals, other lead bytes")
         << QString::fromUtf8("x Ÿes Été") << 0 << QString::fromUtf8("ÿES éTÉ") << false
-        << false << false << L{2} << false;
+        << false << false << L{2};
     QTest::newRow("positions after line breaks and €")
-        << QString::fromUtf8("a\r\nb€c\r\nfoo") << 0 << "foo" << true << false << false << L{8} << false;
+        << QString::fromUtf8("a\r\nb€c\r\nfoo") << 0 << "foo" << true << false << false << L{8};
     QTest::newRow("underscore separates words") << "def player_death(ev):" << 0 << "player" << false << true
-                                                << false << L{4} << false;
-    QTest::newRow("part of a word: closes") << "import playerlib" << 0 << "player" << false << true << false
-                                            << L{} << true;
-    QTest::newRow("word character at the very end") << "fox" << 0 << "fo" << false << true << false << L{}
-                                                    << true;
+                                                << false << L{4};
+    QTest::newRow("part of a word only") << "import playerlib" << 0 << "player" << false << true << false
+                                            << L{};
+    QTest::newRow("word character at the very end") << "fox" << 0 << "fo" << false << true << false << L{};
     QTest::newRow("overlapping occurrences examined") << "aaa aa" << 0 << "aa" << false << true << false
-                                                      << L{4} << false;
+                                                      << L{4};
     QTest::newRow("umlaut is a word character")
-        << QString::fromUtf8("Spieler Spielerä") << 1 << "spieler" << false << true << false << L{} << true;
+        << QString::fromUtf8("Spieler Spielerä") << 1 << "spieler" << false << true << false << L{};
     QTest::newRow("the rest begins right after the caret") << "xfoo bar" << 1 << "foo" << false << true << false
-                                                           << L{1} << false;
+                                                           << L{1};
 }
 
 void TestFind::findNext()
@@ -95,7 +92,6 @@ void TestFind::findNext()
     QFETCH(bool, wholeWord);
     QFETCH(bool, up);
     QFETCH(QList<int>, hits);
-    QFETCH(bool, closesAtEnd);
 
     QWidget main;
     auto *editor = new ScriptEditor(&main);
@@ -117,11 +113,22 @@ void TestFind::findNext()
         QCOMPARE(selection(*editor), last);
         QVERIFY(d->isVisible());
     }
+    QVERIFY(d->lblResult->text().isEmpty());
     d->btnFindNext->click();
     QCOMPARE(selection(*editor), last); // nothing more: the selection stays
-    QCOMPARE(d->isVisible(), !closesAtEnd);
-    if (!closesAtEnd)
-        QTRY_VERIFY(editor->hasFocus());
+    // ... and so do the dialog and its focus: it says so itself, and the
+    // Enter meant for it does not replace the last hit in the script.
+    QVERIFY(d->isVisible());
+    QVERIFY(!d->lblResult->text().isEmpty());
+    QTRY_VERIFY(d->isActiveWindow());
+    QVERIFY(!editor->hasFocus());
+    const QByteArray before = editor->rawBytes(0, editor->length());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    QCOMPARE(editor->rawBytes(0, editor->length()), before);
+    QCOMPARE(selection(*editor), last);
+    d->edtFindText->setText(needle + "!");
+    QVERIFY(d->lblResult->text().isEmpty()); // a new text, a new search
 }
 
 void TestFind::dialogKeepsItsSettings()

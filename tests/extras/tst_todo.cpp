@@ -96,6 +96,7 @@ private slots:
     void slotGeometry_data();
     void slotGeometry();
     void windowsAndMenu();
+    void enterAndEscape();
 };
 
 void TestToDo::notes_data()
@@ -257,7 +258,14 @@ void TestToDo::windowsAndMenu()
     Program program;
     TForm273 *board = program.board();
     QCOMPARE(board->windowTitle(), QString("ToDo"));
-    QVERIFY(board->windowState() & Qt::WindowMaximized);
+    // The board fills the work area at every opening, also after the user
+    // restored it to a smaller size.
+    for (int opening = 0; opening < 2; ++opening) {
+        openWindow(todo::kBoardWindow, false);
+        QVERIFY(board->isMaximized());
+        board->setWindowState(Qt::WindowNoState);
+        board->close();
+    }
 
     // "Neu" and "Ändern" open the entry window, "Löschen" the delete window,
     // never modally.
@@ -288,6 +296,47 @@ void TestToDo::windowsAndMenu()
                 QVERIFY(box(n)->y() > box(n - 1)->y());
         }
     }
+}
+
+// Enter in the heading field creates the note, in the description it is a
+// line break; Enter in the delete window deletes; Escape closes both.
+void TestToDo::enterAndEscape()
+{
+    Program program;
+    TForm274 *entry = program.entry();
+    openWindow(todo::kEntryWindow, false);
+    QVERIFY(QTest::qWaitForWindowActive(entry));
+    entry->box(4)->setChecked(true);
+    entry->headingField()->setText(QStringLiteral("Kopf"));
+    entry->descriptionField()->setFocus();
+    QTest::keyClicks(entry->descriptionField(), QStringLiteral("a"));
+    QTest::keyClick(entry->descriptionField(), Qt::Key_Return);
+    QVERIFY(entry->isVisible());
+    QVERIFY(!program.board()->isSlotShown(4));
+    entry->headingField()->setFocus();
+    QTest::keyClick(entry->headingField(), Qt::Key_Return);
+    QVERIFY(!entry->isVisible());
+    QVERIFY(program.board()->isSlotShown(4));
+    QCOMPARE(program.board()->description(4), QStringLiteral("a\n"));
+
+    TForm275 *remover = program.remover();
+    openWindow(todo::kDeleteWindow, false);
+    QTest::keyClick(remover->box(4), Qt::Key_Escape);
+    QVERIFY(!remover->isVisible());
+    QVERIFY(program.board()->isSlotShown(4));
+    openWindow(todo::kDeleteWindow, false);
+    QVERIFY(QTest::qWaitForWindowActive(remover));
+    remover->markAllButton()->setFocus(); // Enter on a focused button is that button
+    QTest::keyClick(remover->markAllButton(), Qt::Key_Return);
+    QVERIFY(remover->isVisible());
+    QVERIFY(remover->box(20)->isChecked());
+    for (int n = 1; n <= todo::kSlotCount; ++n)
+        remover->box(n)->setChecked(n == 4);
+    remover->box(4)->setFocus();
+    QTest::keyClick(remover->box(4), Qt::Key_Return);
+    QVERIFY(!remover->isVisible());
+    QVERIFY(!program.board()->isSlotShown(4));
+    program.board()->close();
 }
 
 QTEST_MAIN(TestToDo)

@@ -98,6 +98,7 @@ private slots:
     void noHitReportsAndHidesTheList();
     void closeHidesAndEditorMovesWithTheList();
     void doubleClickRunsTheSelectedRow();
+    void insertingRowGivesTheFocusBackToTheEditor();
     void failingItemIsReportedLikeFromTheMenu();
     void enterInTheFieldStartsNothing();
     void columnFollowsTheListWidth();
@@ -272,6 +273,32 @@ void TestSearchPanel::doubleClickRunsTheSelectedRow()
     w.doubleClickRow(1);
     QCOMPARE(downloads, 1);
     QVERIFY(prompts.calls.isEmpty());
+}
+
+// After a double click that inserted a snippet, typing goes on in the script
+// right after it.
+void TestSearchPanel::insertingRowGivesTheFocusBackToTheEditor()
+{
+    TForm1 *form = m_program->mainWindow();
+    ScriptEditor *editor = form->SynEdit1;
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    editor->clear();
+    form->edtCommandSearchValue->setText(QStringLiteral("Import adden"));
+    QTest::mouseClick(form->btnCommandSearchStart, Qt::LeftButton);
+    QTreeWidget *list = form->lstCommandSearchResults;
+    QVERIFY(list->topLevelItemCount() > 0);
+    const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
+    QVERIFY(!editor->text().isEmpty());
+    QVERIFY(editor->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QVERIFY2(editor->text().endsWith(QStringLiteral("\r\nx")), qPrintable(editor->text()));
+    editor->clear();
+    list->hide();
 }
 
 void TestSearchPanel::failingItemIsReportedLikeFromTheMenu()

@@ -202,17 +202,20 @@ private slots:
     void fillsWorkAreaOnEveryOpening()
     {
         QFETCH(int, number);
-        QRect shown;
+        bool maximised = false;
         openModal(number, [&](QWidget *w) {
-            shown = w->frameGeometry();
+            maximised = w->isMaximized();
+            // The user restores the window and makes it small.
+            w->setWindowState(Qt::WindowNoState);
             w->setGeometry(QRect(50, 60, 300, 200));
         });
-        QCOMPARE(shown, workArea());
-        QCOMPARE(page(number)->size(), QSize(300, 200));
+        QVERIFY(maximised);
 
         openWindow(number, false);
-        QCOMPARE(page(number)->frameGeometry(), workArea());
-        page(number)->close();
+        QWidget *w = page(number);
+        QVERIFY(w->isMaximized());
+        QTRY_COMPARE(w->frameGeometry(), workArea());
+        w->close();
     }
 
     void tutorialKeepsScrollPosition()
@@ -328,6 +331,52 @@ private slots:
         QVERIFY(clicked);
         QVERIFY(!stillOpen);
         QVERIFY(!w->isVisible());
+    }
+
+    // Every text page closes on Escape, also the tutorials and the about
+    // page that have no button; Enter closes the two pages with a button.
+    void keysClosePage_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("tutorial, Escape") << 4 << int(Qt::Key_Escape) << true;
+        QTest::newRow("error page, Escape") << 520 << int(Qt::Key_Escape) << false;
+        QTest::newRow("about, Escape") << 11 << int(Qt::Key_Escape) << true;
+        QTest::newRow("help, Escape") << 529 << int(Qt::Key_Escape) << false;
+        QTest::newRow("notes, Escape") << 138 << int(Qt::Key_Escape) << true;
+        QTest::newRow("notes, Enter") << 138 << int(Qt::Key_Return) << true;
+        QTest::newRow("notice, Enter") << 9 << int(Qt::Key_Return) << true;
+    }
+
+    void keysClosePage()
+    {
+        QFETCH(int, number);
+        QFETCH(int, key);
+        QFETCH(bool, modal);
+        QWidget *w = page(number);
+        bool pressed = false;
+        bool stillOpen = false;
+        auto press = [&] {
+            pressed = true;
+            QWidget *target = QApplication::focusWidget() && QApplication::focusWidget()->window() == w
+                                  ? QApplication::focusWidget()
+                                  : w;
+            QTest::keyClick(target, Qt::Key(key));
+            stillOpen = w->isVisible();
+            if (stillOpen)
+                w->close(); // so a page that ignores the key cannot hang the test
+        };
+        if (modal) {
+            QTimer::singleShot(0, w, press);
+            openWindow(number, true);
+        } else {
+            openWindow(number, false);
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            press();
+        }
+        QVERIFY(pressed);
+        QVERIFY(!stillOpen);
     }
 
     void notesPage()

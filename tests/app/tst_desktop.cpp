@@ -1,0 +1,181 @@
+// The program on a real X server with a real window manager (openbox, which
+// the test starts itself): where filled windows end up and who owns the
+// secondary windows.
+#include "ScriptedPrompts.h"
+#include "app/Startup.h"
+#include "app/TForm1.h"
+#include "core/Application.h"
+#include "core/WindowRegistry.h"
+#include "editor/FindDialog.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+quint32 atomOf(const char *name)
+{
+    auto *reply = xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(std::strlen(name)), name), nullptr);
+    const quint32 atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The 32-bit values of a window property, as the window manager reads them.
+QList<quint32> windowProperty(QWidget *w, const char *name, xcb_atom_t type)
+{
+    auto *reply = xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, xcb_window_t(w->winId()), atomOf(name), type, 0, 64),
+        nullptr);
+    QList<quint32> values;
+    if (reply && reply->format == 32) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            values << data[i];
+    }
+    std::free(reply);
+    return values;
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void filledWindowsKeepTheirFrameInside_data();
+    void filledWindowsKeepTheirFrameInside();
+    void secondaryWindowsAreOwnedByTheMainWindow();
+
+private:
+    QProcess m_windowManager;
+    ScriptedPrompts m_prompts;
+    std::unique_ptr<Program> m_program;
+};
+
+void TestDesktop::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_windowManager.start(QStringLiteral("openbox"), {});
+    QVERIFY2(m_windowManager.waitForStarted(), "openbox (scripts/debian-packages.txt) is needed");
+    // The window manager runs once it frames a new window (one mapped before
+    // it started may never tell Qt about its frame).
+    bool framed = false;
+    for (int attempt = 0; attempt < 40 && !framed; ++attempt) {
+        QWidget probe;
+        probe.resize(100, 100);
+        probe.show();
+        (void)QTest::qWaitForWindowExposed(&probe);
+        QTest::qWait(250);
+        framed = probe.frameGeometry() != probe.geometry();
+    }
+    QVERIFY2(framed, "openbox does not frame windows");
+    m_program = std::make_unique<Program>();
+    m_program->start();
+    TForm1 *main = m_program->mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(main, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(main->frameGeometry() != main->geometry(), 20000);
+}
+
+void TestDesktop::cleanupTestCase()
+{
+    m_program.reset();
+    m_windowManager.terminate();
+    m_windowManager.waitForFinished();
+}
+
+void TestDesktop::filledWindowsKeepTheirFrameInside_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("tutorial") << 4;
+    QTest::newRow("help page") << 529;
+    QTest::newRow("to-do board") << 273;
+}
+
+void TestDesktop::filledWindowsKeepTheirFrameInside()
+{
+    QFETCH(int, number);
+    QWidget *w = m_program->registry().window(number);
+    QVERIFY(w);
+    const QRect area = w->screen()->availableGeometry();
+    for (int opening = 0; opening < 2; ++opening) {
+        openWindow(number, false);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The title bar is on the screen: the frame lies inside the work
+        // area and the window nearly fills it.
+        QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry() && area.contains(w->frameGeometry())
+                                      && w->frameGeometry().width() > area.width() * 9 / 10
+                                      && w->frameGeometry().height() > area.height() * 9 / 10,
+                                  qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                 .arg(w->frameGeometry().x())
+                                                 .arg(w->frameGeometry().y())
+                                                 .arg(w->frameGeometry().width())
+                                                 .arg(w->frameGeometry().height())),
+                                  10000);
+        QVERIFY(w->geometry().top() > area.top());
+        // The user makes it small; the next opening fills the area again.
+        w->setWindowState(Qt::WindowNoState);
+        w->setGeometry(100, 100, 300, 200);
+        QTRY_VERIFY(w->frameGeometry().size() != area.size());
+        w->close();
+        QTRY_VERIFY(!w->isVisible());
+    }
+}
+
+// The window manager is told: owned by the main window (so kept above it)
+// and no task-bar entry, at every showing.
+void TestDesktop::secondaryWindowsAreOwnedByTheMainWindow()
+{
+    QWidget *main = m_program->mainWindow();
+    const QList<quint32> owner{quint32(main->winId())};
+    const quint32 skipTaskbar = atomOf("_NET_WM_STATE_SKIP_TASKBAR");
+    QVERIFY(!windowProperty(main, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
+    // A description page reached by "next", the help page, the autosave
+    // window, an error page and the music player.
+    for (const int number : {60, 529, 531, 520, 267}) {
+        QWidget *w = m_program->registry().window(number);
+        for (int opening = 0; opening < 2; ++opening) {
+            openWindow(number, false);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
+            QTRY_COMPARE(windowProperty(w, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+            QVERIFY(windowProperty(w, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
+            w->close();
+            QTRY_VERIFY(!w->isVisible());
+        }
+    }
+
+    // The find dialog, the main window's own.
+    auto *find = main->findChild<FindController *>();
+    QVERIFY(find);
+    find->show();
+    QVERIFY(QTest::qWaitForWindowExposed(find->dialog()));
+    QTRY_COMPARE(windowProperty(find->dialog(), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+    QVERIFY(windowProperty(find->dialog(), "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
+    find->dialog()->hide();
+}
+
+int main(int argc, char **argv)
+{
+    VeltranoApplication app(argc, argv);
+    TestDesktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktop.moc"
