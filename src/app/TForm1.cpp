@@ -442,7 +442,8 @@ void TForm1::restoreFromTray()
     show();
     raise();
     activateWindow();
-    for (QWidget *w : std::as_const(m_hiddenWithMain))
-        windowshow::showFromTray(w);
+    for (const QPointer<QWidget> &w : std::as_const(m_hiddenWithMain))
+        if (w)
+            windowshow::showFromTray(w);
     m_hiddenWithMain.clear();
 }

@@ -3,6 +3,7 @@
 #include "core/MainEntries.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <Qsci/qsciprinter.h>
 
@@ -94,5 +95,7 @@ private:
     std::unique_ptr<QsciPrinter> m_printer;
     bool m_inTray = false;
     Qt::WindowStates m_stateBeforeTray = Qt::WindowMaximized;
-    QList<QWidget *> m_hiddenWithMain;
+    // Guarded: a window may be deleted while the program is in the tray
+    // (the progress window of a transfer that ended meanwhile).
+    QList<QPointer<QWidget>> m_hiddenWithMain;
 };

@@ -1,4 +1,5 @@
 #include "core/HttpClient.h"
+#include "core/WindowShow.h"
 
 #include "core/Failure.h"
 #include "core/FileFailure.h"
@@ -265,8 +266,12 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
         ~Idle()
         {
             client->m_reply = nullptr;
-            if (client->m_window)
+            if (client->m_window) {
+                // Hidden for the tray meanwhile: the tray must not bring an
+                // ended transfer's window back.
+                windowshow::forgetTray(client->m_window);
                 client->m_window->hide();
+            }
         }
     } idle{this};
 
@@ -340,23 +345,23 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
         throw Cancelled();
     if (!sinkError.isEmpty())
         throw Failure(sinkError);
-    if (m_stop == Stop::TooLarge)
-        throw Failure(tooLargeMessage(url, m_limits.maxBytes));
+    // An error status is what went wrong, also when its page was too large.
     if (code != 0 && !isSuccess(code))
         throw Failure(statusLine(*r, code));
+    if (m_stop == Stop::TooLarge)
+        throw Failure(tooLargeMessage(url, m_limits.maxBytes));
+    const auto seconds = [](int ms) { return QLocale(QLocale::German).toString(ms / 1000.0, 'g', 6); };
     if (m_stop == Stop::Deadline)
         throw Failure(QStringLiteral("%1: keine vollständige Antwort innerhalb von %2 s; die "
                                      "Übertragung wurde abgebrochen.")
-                          .arg(url.toDisplayString())
-                          .arg(m_limits.deadlineMs / 1000.0));
+                          .arg(url.toDisplayString(), seconds(m_limits.deadlineMs)));
     if (r->error() == QNetworkReply::OperationCanceledError && m_limits.idleMs > 0)
-        throw Failure(QStringLiteral("%1: no data received for %2 s")
-                          .arg(url.toDisplayString())
-                          .arg(m_limits.idleMs / 1000.0));
+        throw Failure(QStringLiteral("%1: %2 s lang kamen keine Daten; die Übertragung wurde abgebrochen.")
+                          .arg(url.toDisplayString(), seconds(m_limits.idleMs)));
     if (r->error() != QNetworkReply::NoError)
         throw Failure(r->errorString());
     if (code == 0)
-        throw Failure(QStringLiteral("%1: no HTTP response").arg(url.toDisplayString()));
+        throw Failure(QStringLiteral("%1: keine HTTP-Antwort").arg(url.toDisplayString()));
 }
 
 QString tooLargeMessage(const QUrl &url, qint64 limit)

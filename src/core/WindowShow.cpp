@@ -105,7 +105,14 @@ bool waitsThroughTray(const QWidget *window)
 
 void showFromTray(QWidget *window)
 {
+    if (!window->property(kInTray).toBool())
+        return;
     window->show();
+    window->setProperty(kInTray, QVariant());
+}
+
+void forgetTray(QWidget *window)
+{
     window->setProperty(kInTray, QVariant());
 }
 

@@ -18,7 +18,11 @@ void showModal(QWidget *window);
 // modal opening of the window goes on waiting meanwhile: the page keeps its
 // question and its contents.
 void hideForTray(QWidget *window);
+// Shows a window hidden by hideForTray again, unless it was forgotten since.
 void showFromTray(QWidget *window);
+// `window` has ended its business while the program was in the tray (a
+// transfer's progress window): coming back from the tray leaves it hidden.
+void forgetTray(QWidget *window);
 // Whether `window` is a modal opening made by showModal, which waits through
 // hideForTray; a box run by its own exec() would end instead.
 bool waitsThroughTray(const QWidget *window);

@@ -1,9 +1,11 @@
 // The tray with a real notification area: an X server and trayer.
 #include "ScriptedPrompts.h"
+#include "TestServer.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "community/MailWindow.h"
 #include "core/Application.h"
+#include "core/HttpClient.h"
 #include "core/WindowRegistry.h"
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
@@ -13,9 +15,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -59,6 +64,7 @@ private slots:
     void trayMenuOpensOnTheSecondaryButton();
     void modalPageKeepsItsQuestionWhileHidden();
     void boxRunByItsOwnLoopKeepsTheProgramOnScreen();
+    void transferEndedInTheTrayStaysClosed();
 
 private:
     QProcess m_trayer;
@@ -175,6 +181,42 @@ void TestTray::boxRunByItsOwnLoopKeepsTheProgramOnScreen()
     QVERIFY(boxShown);
 }
 
+// A transfer whose progress window went to the tray with the program and
+// that ended meanwhile: coming back shows neither a stale "Abbrechen" window
+// (a client that lives on) nor touches a window that is gone (a client made
+// for one request).
+void TestTray::transferEndedInTheTrayStaysClosed()
+{
+    const auto progressWindows = [] {
+        QList<QProgressDialog *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QProgressDialog *>(w))
+                found << dialog;
+        return found;
+    };
+    for (const bool clientLivesOn : {true, false}) {
+        Started s;
+        QTRY_VERIFY(trayIconWidget());
+        TestServer server;
+        server.set(QStringLiteral("/slow"), TestServer::slow("0123456789", 80));
+        auto client = std::make_unique<HttpClient>(s.form);
+        TransferLimits limits;
+        limits.progressDelayMs = 0;
+        client->setLimits(limits);
+        QTimer::singleShot(300, s.form, [&] { minimise(s.form); });
+        QCOMPARE(client->get(QUrl(server.url(QStringLiteral("/slow")))), QByteArray("0123456789"));
+        QVERIFY(s.form->isInTray());
+        QCOMPARE(progressWindows().size(), 1); // the transfer did show one
+        if (!clientLivesOn)
+            client.reset();
+
+        QTest::mouseClick(trayIconWidget(), Qt::LeftButton);
+        QTRY_VERIFY(s.form->isVisible());
+        for (const QProgressDialog *window : progressWindows())
+            QVERIFY2(!window->isVisible(), "an ended transfer's window came back");
+    }
+}
+
 int main(int argc, char **argv)
 {
     VeltranoApplication app(argc, argv);
@@ -183,3 +225,4 @@ int main(int argc, char **argv)
 }
 
 #include "tst_tray.moc"
+

@@ -190,7 +190,7 @@ void TestHttpClient::silentServerTimesOut()
     QElapsedTimer clock;
     clock.start();
     const QString text = failureOf([&] { http.get(QUrl(server.base() + QStringLiteral("/x"))); });
-    QVERIFY2(text.contains(QLatin1String("no data received")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("lang kamen keine Daten")), qPrintable(text));
     QVERIFY(clock.elapsed() < 10000);
 }
 
@@ -304,12 +304,16 @@ void TestHttpClient::answersThatMustNotHangOrFloodUs_data()
     QTest::addColumn<QString>("expected"); // part of the failure text; empty: any
 
     QTest::newRow("one byte every 20 ms") << TestServer::slow(QByteArray(500, 'a'), 20)
-                                          << "keine vollständige Antwort innerhalb von 0.4 s";
+                                          << "keine vollständige Antwort innerhalb von 0,4 s";
     QTest::newRow("announced 4 GB") << TestServer::huge(4LL << 30) << "größer als 1 MB";
     QTest::newRow("unannounced 64 MB") << TestServer::huge(64 << 20, false) << "größer als 1 MB";
     TestServer::Response errorFlood = TestServer::huge(64 << 20, false);
     errorFlood.status = 404;
-    QTest::newRow("error page of 64 MB") << errorFlood << "";
+    // An error status is the failure, however large its page.
+    QTest::newRow("error page of 64 MB") << errorFlood << "HTTP/1.1 404";
+    TestServer::Response announcedError = TestServer::huge(4LL << 30);
+    announcedError.status = 500;
+    QTest::newRow("error page announcing 4 GB") << announcedError << "HTTP/1.1 500";
     TestServer::Response garbage;
     garbage.raw = "HELLO THERE\r\n\r\nnot http at all";
     QTest::newRow("not HTTP") << garbage << "";
