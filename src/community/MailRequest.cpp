@@ -36,8 +36,9 @@ struct Part {
 
 std::array<Part, 4> parts(const Fields &fields)
 {
-    // A line break in a one-line field would start a header or a part of
-    // its own on the server's side.
+    // The mail endpoint puts recipient, subject and sender into the mail's
+    // header lines: a line break there would add header lines of the
+    // sender's choosing (mail header injection).
     return {{{"zu", cp1252::encode(oneLine(fields.zu))},
              {"betreff", cp1252::encode(oneLine(fields.betreff))},
              {"text", cp1252::encode(fields.text)},
