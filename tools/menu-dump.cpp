@@ -57,8 +57,14 @@ QString plain(const QAction *a)
     return QString(menucommand::caption(a)).remove(QLatin1Char('&'));
 }
 
-bool chosen(const QString &path)
+bool chosen(QString path)
 {
+    // The tray and context menu items carry their menu's prefix; the list
+    // names the items by their own captions.
+    for (const QLatin1String prefix : {QLatin1String("tray: "), QLatin1String("context: ")}) {
+        if (path.startsWith(prefix))
+            path.remove(0, prefix.size());
+    }
     static const QStringList skipped = {"Imports", "Events", "Event Variablen", "Befehle", "Addons > Ofenmeister",
                                         "Online Radio", "Windows Suche", "Update > ", "Kiln-Board", "Beenden"};
     for (const QString &s : skipped) {

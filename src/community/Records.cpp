@@ -2,9 +2,9 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
+#include "core/JsonList.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace records {
@@ -89,21 +89,6 @@ private:
     QString m_where;
 };
 
-QJsonArray listIn(const QByteArray &json, const QString &file, const char *key)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (doc.isNull())
-        throw Failure(QStringLiteral("%1: kein gültiges JSON (Zeichen %2: %3)")
-                          .arg(file)
-                          .arg(error.offset)
-                          .arg(error.errorString()));
-    const QJsonValue list = doc.object().value(QLatin1String(key));
-    if (!list.isArray() || list.toArray().isEmpty())
-        throw Failure(QStringLiteral("%1: die Liste \"%2\" fehlt oder ist leer").arg(file, QLatin1String(key)));
-    return list.toArray();
-}
-
 QJsonObject entry(const QJsonValue &value, const QString &file, qsizetype index)
 {
     if (!value.isObject())
@@ -175,7 +160,7 @@ AddonPageData installationPage(const QString &name, const QString &folder, const
 QList<Contributor> contributorsFrom(const QByteArray &json, const QString &file)
 {
     QList<Contributor> out;
-    const QJsonArray list = listIn(json, file, "contributors");
+    const QJsonArray list = jsonListIn(json, file, "contributors");
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QJsonObject o = entry(list.at(i), file, i);
         const Fields f(o, QStringLiteral("%1, \"%2\"").arg(file, o.value(QLatin1String("userName")).toString()));
@@ -212,7 +197,7 @@ QList<Contributor> contributorsFrom(const QByteArray &json, const QString &file)
 QList<AddonRecord> addonsFrom(const QByteArray &json, const QString &file)
 {
     QList<AddonRecord> out;
-    const QJsonArray list = listIn(json, file, "addons");
+    const QJsonArray list = jsonListIn(json, file, "addons");
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QJsonObject o = entry(list.at(i), file, i);
         const Fields f(o, QStringLiteral("%1, \"%2\"").arg(file, o.value(QLatin1String("name")).toString()));

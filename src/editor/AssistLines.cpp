@@ -34,8 +34,7 @@ scriptscan::Open openAt(const QsciScintilla *editor, int line)
     const long start = send(editor, QsciScintilla::SCI_POSITIONFROMLINE, line);
     if (send(editor, QsciScintilla::SCI_GETENDSTYLED) < start)
         return scriptscan::Open::Code;
-    const int state = int(send(editor, QsciScintilla::SCI_GETLINESTATE, line - 1));
-    return state >= 1 && state <= 4 ? scriptscan::Open(state) : scriptscan::Open::Code;
+    return lineStateFrom(send(editor, QsciScintilla::SCI_GETLINESTATE, line - 1));
 }
 
 scriptscan::Handler handlerFor(const QsciScintilla *editor, int l)

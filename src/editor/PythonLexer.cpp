@@ -1,5 +1,7 @@
 #include "editor/PythonLexer.h"
 
+#include "editor/LineState.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QSet>
@@ -28,9 +30,6 @@ const QSet<QByteArray> &keywordList()
         "xrange", "zip"};
     return words;
 }
-
-// Line states: what is still open at the end of a line.
-enum LineState { Plain = 0, InTripleSingle = 1, InTripleDouble = 2, InSingle = 3, InDouble = 4 };
 
 bool isIdentStart(unsigned char c)
 {
@@ -67,7 +66,7 @@ bool isStringPrefix(const QByteArray &word)
 
 // Tokenises one line. `emit` receives (length, style); returns the line's end state.
 template <typename Emit>
-int lexLine(const QByteArray &s, int state, Emit emitToken)
+LineState lexLine(const QByteArray &s, LineState state, Emit emitToken)
 {
     const int n = s.size();
     int i = 0;
@@ -95,27 +94,27 @@ int lexLine(const QByteArray &s, int state, Emit emitToken)
         return -1;
     };
 
-    if (state != Plain) {
-        const bool triple = state == InTripleSingle || state == InTripleDouble;
-        const char quote = (state == InTripleSingle || state == InSingle) ? '\'' : '"';
+    if (state != LineState::Code) {
+        const bool triple = state == LineState::TripleSingle || state == LineState::TripleDouble;
+        const char quote = (state == LineState::TripleSingle || state == LineState::Single) ? '\'' : '"';
         const int style = triple ? PythonLexer::DocString : PythonLexer::String;
         const int end = finishString(0, quote, triple, style);
         if (end < 0) {
             emitToken(n, style);
             if (!triple && !(n > 0 && at(n - 1) == '\\'))
-                return Plain;
+                return LineState::Code;
             return state;
         }
         emitToken(end, style);
         i = end;
-        state = Plain;
+        state = LineState::Code;
     }
 
     while (i < n) {
         const unsigned char c = at(i);
         if (c == '#') {
             emitToken(n - i, PythonLexer::Comment);
-            return Plain;
+            return LineState::Code;
         }
         if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
             int k = i;
@@ -156,14 +155,14 @@ int lexLine(const QByteArray &s, int state, Emit emitToken)
             if (end < 0) {
                 if (triple) {
                     emitToken(n - i, style);
-                    return quote == '\'' ? InTripleSingle : InTripleDouble;
+                    return quote == '\'' ? LineState::TripleSingle : LineState::TripleDouble;
                 }
                 if (n > 0 && at(n - 1) == '\\') { // continued on the next line
                     emitToken(n - i, style);
-                    return quote == '\'' ? InSingle : InDouble;
+                    return quote == '\'' ? LineState::Single : LineState::Double;
                 }
                 emitToken(n - i, PythonLexer::SyntaxError); // never closed
-                return Plain;
+                return LineState::Code;
             }
             emitToken(end - i, style);
             i = end;
@@ -230,7 +229,7 @@ int lexLine(const QByteArray &s, int state, Emit emitToken)
         emitToken(1, PythonLexer::SyntaxError);
         ++i;
     }
-    return Plain;
+    return LineState::Code;
 }
 
 } // namespace
@@ -337,7 +336,8 @@ void PythonLexer::styleText(int start, int end)
     int line = int(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, long(start)));
     const long docEnd = ed->SendScintilla(QsciScintilla::SCI_GETLENGTH);
     const int lineCount = int(ed->SendScintilla(QsciScintilla::SCI_GETLINECOUNT));
-    int state = line > 0 ? int(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, long(line - 1))) : Plain;
+    LineState state = line > 0 ? lineStateFrom(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, long(line - 1)))
+                                : LineState::Code;
 
     long pos = ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
     startStyling(int(pos));
@@ -356,10 +356,10 @@ void PythonLexer::styleText(int start, int end)
         state = lexLine(text, state, [this](int length, int style) { setStyling(length, style); });
         if (nextStart > lineEnd)
             setStyling(int(nextStart - lineEnd), Identifier); // the line break
-        const int old = int(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, long(line)));
+        const long old = ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, long(line));
         ed->SendScintilla(QsciScintilla::SCI_SETLINESTATE, long(line), long(state));
         // An opened or closed triple quote changes the lines below as well.
-        if (old != state && nextStart >= stopAt)
+        if (old != long(state) && nextStart >= stopAt)
             stopAt = docEnd;
         pos = nextStart;
         ++line;

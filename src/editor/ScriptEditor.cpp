@@ -265,6 +265,25 @@ void ScriptEditor::trimEditedLines()
     endUndoAction();
 }
 
+QByteArray ScriptEditor::trimmedScriptBytes() const
+{
+    QByteArray bytes = rawBytes(0, SendScintilla(SCI_GETLENGTH));
+    QList<int> lines(m_editedLines.cbegin(), m_editedLines.cend());
+    // From the last line up, so the positions of the lines above stay valid.
+    std::sort(lines.begin(), lines.end(), std::greater<int>());
+    const int lineCount = int(SendScintilla(SCI_GETLINECOUNT));
+    for (const int line : std::as_const(lines)) {
+        if (line >= lineCount)
+            continue;
+        const long start = SendScintilla(SCI_POSITIONFROMLINE, long(line));
+        const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(line));
+        const QByteArray raw = bytes.mid(start, end - start);
+        const qsizetype keep = scriptformat::lengthWithoutTrailingBlanks(raw);
+        bytes.remove(start + keep, raw.size() - keep);
+    }
+    return bytes;
+}
+
 void ScriptEditor::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste)) {

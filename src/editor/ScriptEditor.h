@@ -58,8 +58,11 @@ public:
     // Trailing spaces of the line the caret just left, if the user edited it.
     void trimLeftLine(int line);
     // Every line the user edited loses its trailing blanks now, the caret's
-    // line included (saving does this before it writes).
+    // line included (saving does this once the file is written).
     void trimEditedLines();
+    // The document's bytes as trimEditedLines() would leave them, with the
+    // editor untouched: a save writes these and trims only when it succeeded.
+    QByteArray trimmedScriptBytes() const;
 
 signals:
     // Ctrl+F in the editor (the context menu's "&Find...").

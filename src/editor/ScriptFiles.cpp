@@ -37,8 +37,9 @@ QString ScriptFiles::saveThroughDialog(const SaveDialog &dialog)
     if (dialog.lastName)
         *dialog.lastName = chosen;
     const QString name = scriptformat::withScriptExtension(chosen);
+    // Trimming the editor first would leave it changed after a failed write.
+    writeBytes(name, m_editor->trimmedScriptBytes());
     m_editor->trimEditedLines();
-    write(name);
     return name;
 }
 
@@ -140,7 +141,12 @@ void ScriptFiles::write(const QString &path) const
     const auto *buffer = reinterpret_cast<const char *>(
         m_editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const QByteArray bytes = scriptformat::encode(QByteArrayView(buffer, length), m_lineBreak);
+    writeBytes(path, QByteArrayView(buffer, length));
+}
+
+void ScriptFiles::writeBytes(const QString &path, QByteArrayView utf8) const
+{
+    const QByteArray bytes = scriptformat::encode(utf8, m_lineBreak);
 
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);

@@ -53,7 +53,8 @@ public:
         QString *lastName = nullptr;
     };
     // Every save of the script: the save dialog, its folder adopted, the name
-    // rule, the edited lines trimmed, the write. Returns the path written,
+    // rule, the write of the text with its edited lines trimmed, and only then
+    // the trim in the editor. Returns the path written,
     // or an empty string when the dialog was cancelled. Throws Failure when
     // the file cannot be written; the text stays as it was then, and so does
     // the modified flag (which this never touches).
@@ -67,6 +68,8 @@ public:
     static QString saveQuestion() { return QStringLiteral("Wollen sie ihr Script Speichern?"); }
 
 private:
+    // Writes `utf8`, the document's form of a script, as write() does.
+    void writeBytes(const QString &path, QByteArrayView utf8) const;
     // "Speichern unter..." and the save question share their dialog.
     SaveDialog mainSaveDialog();
 

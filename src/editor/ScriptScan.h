@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/LineState.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,7 +17,7 @@ namespace scriptscan {
 
 // Where a line starts, as the highlighter's line state of the line above
 // records it: plain code, or inside a string left open by an earlier line.
-enum class Open { Code = 0, TripleSingle = 1, TripleDouble = 2, Single = 3, Double = 4 };
+using Open = LineState;
 
 // One flag per byte: true where the byte is code, false inside strings and
 // comments (the quotes themselves count as string).

@@ -2,9 +2,9 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
+#include "core/JsonList.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -17,16 +17,7 @@ constexpr int kLastPage = 528;
 
 QList<ErrorPageContent> errorPagesFrom(const QByteArray &json, const QString &file)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (doc.isNull())
-        throw Failure(QStringLiteral("%1: kein gültiges JSON (Zeichen %2: %3)")
-                          .arg(file)
-                          .arg(error.offset)
-                          .arg(error.errorString()));
-    const QJsonArray list = doc.object().value(QLatin1String("errorPages")).toArray();
-    if (list.isEmpty())
-        throw Failure(QStringLiteral("%1: die Liste \"errorPages\" fehlt oder ist leer").arg(file));
+    const QJsonArray list = jsonListIn(json, file, "errorPages");
 
     QList<ErrorPageContent> out;
     for (const QJsonValue &value : list) {

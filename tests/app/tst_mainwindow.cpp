@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "Started.h"
 #include "TestFiles.h"
 #include "TestServer.h"
 #include "app/SplashScreen.h"
@@ -43,36 +44,6 @@ QStringList captions(const QMenu *menu)
 {
     return menu ? captions(menu->actions()) : QStringList{"<no menu>"};
 }
-
-// The program as start-up builds it: every window, the menus made from
-// every subsystem's declarations, the main window shown. The prompts are
-// scripted for its whole life.
-struct Started {
-    ScriptedPrompts prompts;
-    Program program;
-    TForm1 *form = nullptr;
-
-    Started()
-    {
-        program.start();
-        form = program.mainWindow();
-    }
-    QAction *item(const QStringList &path) const
-    {
-        QAction *a = form->item(path);
-        if (!a)
-            qWarning("no item %s", qPrintable(path.join(" > ")));
-        return a;
-    }
-    bool activate()
-    {
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form))
-            return false;
-        form->SynEdit1->setFocus();
-        return true;
-    }
-};
 
 // Every item below `action`, depth first, with the submenus made.
 void leaves(QAction *action, const QString &path, QList<QPair<QString, QAction *>> &out)

@@ -1,5 +1,6 @@
 // The tray with a real notification area: an X server and trayer.
 #include "ScriptedPrompts.h"
+#include "Started.h"
 #include "TestServer.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
@@ -33,18 +34,6 @@ QWidget *trayIconWidget()
     }
     return nullptr;
 }
-
-struct Started {
-    ScriptedPrompts prompts;
-    Program program;
-    TForm1 *form = nullptr;
-    Started()
-    {
-        program.start();
-        form = program.mainWindow();
-    }
-    QWidget *window(int number) { return program.registry().window(number); }
-};
 
 // What the user does: the window's minimise button.
 void minimise(TForm1 *form)

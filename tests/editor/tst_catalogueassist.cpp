@@ -511,6 +511,11 @@ void TestCatalogueAssist::startUpAttachesTheHelpToTheMainEditor()
     Program program;
     program.start();
     ScriptEditor *editor = program.mainWindow()->SynEdit1;
+    // Attached twice, every key would complete, tip and mark twice.
+    QCOMPARE(editor->findChildren<Completion *>().size(), 1);
+    QCOMPARE(editor->findChildren<CallTips *>().size(), 1);
+    QCOMPARE(editor->findChildren<Marks *>().size(), 1);
+    QCOMPARE(editor->findChildren<DocumentationKey *>().size(), 1);
     editor->setFocus();
     QTest::keyClicks(editor, "import gamethread");
     QTest::keyClick(editor, Qt::Key_Return);

@@ -49,6 +49,7 @@ private slots:
     void unchangedFileKeepsEveryByte();
     void saveRefusesCharactersOutsideWindows1252();
     void failedWriteLeavesOldFileAndFlag();
+    void failedSaveLeavesEditedLinesAsTyped();
     void fullDiskNamesTheReason_data();
     void fullDiskNamesTheReason();
     void saveAsAppliesNameRuleAndClearsFlag();
@@ -201,6 +202,34 @@ void TestScriptFiles::failedWriteLeavesOldFileAndFlag()
     QVERIFY(QFileInfo(path("busy.py/inner")).isDir());
     QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files), QStringList{"plain"});
     QVERIFY(editor.isScriptModified());
+}
+
+void TestScriptFiles::failedSaveLeavesEditedLinesAsTyped()
+{
+    ScriptedPrompts prompts;
+    ScriptEditor editor;
+    ScriptFiles files(&editor);
+    editor.setScriptLines({"a", "b"});
+    editor.show();
+    editor.setFocus();
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1L);
+    QTest::keyClicks(&editor, QStringLiteral("b  "));
+
+    testfiles::writeFile(path("plain"), "x");
+    prompts.paths << path("plain/test.py");
+    QVERIFY_THROWS_EXCEPTION(Failure, files.saveAs());
+    QCOMPARE(editor.scriptLines(), (QStringList{"ab  ", "b"}));
+    QVERIFY(editor.isScriptModified());
+    // No trim step slipped into the history: one undo takes the typing back.
+    editor.undo();
+    QCOMPARE(editor.scriptLines(), (QStringList{"a", "b"}));
+    editor.redo();
+
+    // The next save that succeeds writes and trims as usual.
+    prompts.paths << path("good.py");
+    QVERIFY(files.saveAs());
+    QCOMPARE(testfiles::readFile(path("good.py")), QByteArray("ab\r\nb"));
+    QCOMPARE(editor.scriptLines(), (QStringList{"ab", "b"}));
 }
 
 void TestScriptFiles::fullDiskNamesTheReason_data()

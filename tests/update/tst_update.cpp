@@ -374,7 +374,8 @@ void TestUpdate::writeRightsProbe()
         if (probe == QLatin1String("file"))
             QCOMPARE(site.content(QStringLiteral("temp.tmp")), QByteArray("probe"));
     } else {
-        QCOMPARE(text, TUpdate::rightsMessage());
+        QCOMPARE(text, QStringLiteral("Sie haben nicht die nötigen Rechte um Dateien zu verändern! "
+                                      "Starten Sie das Programm als Administrator."));
         QCOMPARE(site.fetched(), QStringList());
         QCOMPARE(site.everything(), before); // not even the old executable was removed
     }

@@ -223,7 +223,9 @@ void TestUpdateCommands::failedRunShowsErrorBox()
     main.prompts.clear();
 
     main.choose(main.items.download);
-    QCOMPARE(describe(main.prompts.calls), QStringList{QStringLiteral("error: ") + TUpdate::rightsMessage()});
+    QCOMPARE(describe(main.prompts.calls),
+             QStringList{QStringLiteral("error: Sie haben nicht die nötigen Rechte um Dateien zu verändern! "
+                                        "Starten Sie das Programm als Administrator.")});
     QCOMPARE(main.window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(visibleProgressWindow(), nullptr);
     QVERIFY(main.items.download->isEnabled());
