@@ -1,7 +1,7 @@
 # Install layout (GNUInstallDirs). The program's private folder holds what
-# only the program itself loads or starts (the board pages' browser); the
-# program finds it relative to its own folder, so an installed tree can be
-# copied to any prefix.
+# only the program itself loads or starts (the board pages' browser, the
+# music player's media back end); the program finds it relative to its own
+# folder, so an installed tree can be copied to any prefix.
 include(GNUInstallDirs)
 
 set(VELTRANO_PRIVATE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/veltrano")
@@ -23,9 +23,10 @@ file(RELATIVE_PATH VELTRANO_INSTALLED_PRIVATE_DIR
 set(VELTRANO_BUILD_PRIVATE_DIR "lib")
 file(RELATIVE_PATH VELTRANO_BUILD_TOP "${CMAKE_BINARY_DIR}/src/app" "${CMAKE_BINARY_DIR}")
 
-# The targets installed into the private folder: the browser module, or the
-# browser's own program if it becomes one (install() takes either kind).
-set(VELTRANO_PRIVATE_TARGETS veltrano_browser)
+# The targets installed into the private folder: the browser module (or the
+# browser's own program if it becomes one; install() takes either kind) and
+# the music player's media module.
+set(VELTRANO_PRIVATE_TARGETS veltrano_browser veltrano_media)
 
 function(veltrano_install_private_targets)
   install(TARGETS ${VELTRANO_PRIVATE_TARGETS}

@@ -1,7 +1,8 @@
 #include "extras/MediaTransport.h"
 
+#include "extras/MediaBackend.h"
+
 #include <QHBoxLayout>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -51,18 +52,18 @@ QIcon drawnIcon(MediaTransport::Button which)
     return QIcon(pixmap);
 }
 
-bool hasOpenFile(const QMediaPlayer *player)
+bool hasOpenFile(const MediaBackend *player)
 {
     switch (player->mediaStatus()) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::StalledMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::EndOfMedia:
+    case MediaBackend::LoadedMedia:
+    case MediaBackend::StalledMedia:
+    case MediaBackend::BufferingMedia:
+    case MediaBackend::BufferedMedia:
+    case MediaBackend::EndOfMedia:
         return true;
-    case QMediaPlayer::NoMedia:
-    case QMediaPlayer::LoadingMedia:
-    case QMediaPlayer::InvalidMedia:
+    case MediaBackend::NoMedia:
+    case MediaBackend::LoadingMedia:
+    case MediaBackend::InvalidMedia:
         break;
     }
     return false;
@@ -70,7 +71,7 @@ bool hasOpenFile(const QMediaPlayer *player)
 
 } // namespace
 
-MediaTransport::MediaTransport(QMediaPlayer *player, QWidget *parent)
+MediaTransport::MediaTransport(MediaBackend *player, QWidget *parent)
     : QWidget(parent), m_player(player)
 {
     setObjectName(QStringLiteral("MediaPlayer1"));
@@ -106,13 +107,13 @@ void MediaTransport::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void MediaTransport::setPlayer(QMediaPlayer *player)
+void MediaTransport::setPlayer(MediaBackend *player)
 {
     m_player = player;
     if (m_player) {
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaTransport::updateButtons);
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaTransport::updateButtons);
-        connect(m_player, &QMediaPlayer::seekableChanged, this, &MediaTransport::updateButtons);
+        connect(m_player, &MediaBackend::mediaStatusChanged, this, &MediaTransport::updateButtons);
+        connect(m_player, &MediaBackend::playbackStateChanged, this, &MediaTransport::updateButtons);
+        connect(m_player, &MediaBackend::seekableChanged, this, &MediaTransport::updateButtons);
     }
     updateButtons();
 }
@@ -163,9 +164,9 @@ void MediaTransport::updateButtons()
     const bool open = hasOpenFile(m_player);
     const auto state = m_player->playbackState();
     const bool seekable = open && m_player->isSeekable();
-    m_buttons[Play]->setEnabled(open && state != QMediaPlayer::PlayingState);
-    m_buttons[Pause]->setEnabled(open && state == QMediaPlayer::PlayingState);
-    m_buttons[Stop]->setEnabled(open && state != QMediaPlayer::StoppedState);
+    m_buttons[Play]->setEnabled(open && state != MediaBackend::PlayingState);
+    m_buttons[Pause]->setEnabled(open && state == MediaBackend::PlayingState);
+    m_buttons[Stop]->setEnabled(open && state != MediaBackend::StoppedState);
     m_buttons[Next]->setEnabled(seekable);
     m_buttons[Prev]->setEnabled(seekable);
     m_buttons[Step]->setEnabled(seekable);

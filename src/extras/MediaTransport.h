@@ -4,7 +4,7 @@
 
 #include <array>
 
-class QMediaPlayer;
+class MediaBackend;
 class QToolButton;
 
 // The player's transport bar: play, pause, stop, next, previous, step, back,
@@ -19,8 +19,8 @@ public:
     static constexpr int kButtonCount = 9;
 
     // `player` may be null until the first file is played.
-    explicit MediaTransport(QMediaPlayer *player, QWidget *parent = nullptr);
-    void setPlayer(QMediaPlayer *player);
+    explicit MediaTransport(MediaBackend *player, QWidget *parent = nullptr);
+    void setPlayer(MediaBackend *player);
 
     QToolButton *button(Button which) const { return m_buttons[which]; }
 
@@ -34,7 +34,7 @@ private:
     void press(Button which);
     void updateButtons();
 
-    QMediaPlayer *m_player;
+    MediaBackend *m_player;
     std::array<QToolButton *, kButtonCount> m_buttons{};
     bool m_hasIcons = false;
 };

@@ -1,10 +1,10 @@
 #include "extras/MusicPlayer.h"
 
+#include "core/Failure.h"
 #include "core/Prompts.h"
 #include "core/WindowPlacement.h"
 #include "extras/MediaTransport.h"
 
-#include <QAudioOutput>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -62,17 +62,20 @@ TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
 }
 
 // The media back end (GStreamer, the sound server) starts with the first
-// file played, not with the program: most sessions never play music.
-QMediaPlayer *TForm267::player()
+// file played, not with the program: most sessions never play music. A
+// module that cannot be loaded is reported at each try and plays nothing.
+MediaBackend *TForm267::player()
 {
     if (m_player)
         return m_player;
-    m_player = new QMediaPlayer(this);
-    m_output = new QAudioOutput(this);
-    m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &TForm267::MediaPlayer1Notify);
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { reportError(text); });
+    try {
+        m_player = media::createBackend(this);
+    } catch (const Failure &failure) {
+        reportFailure(failure);
+        return nullptr;
+    }
+    connect(m_player, &MediaBackend::mediaStatusChanged, this, &TForm267::MediaPlayer1Notify);
+    connect(m_player, &MediaBackend::errorOccurred, this, &TForm267::reportError);
     m_transport->setPlayer(m_player);
     return m_player;
 }
@@ -89,11 +92,13 @@ void TForm267::playEntry(int index)
 {
     if (index < 0 || index >= m_paths.size() || !QFileInfo(m_paths.at(index)).isFile())
         return;
+    MediaBackend *p = player();
+    if (!p)
+        return;
     m_current = index;
     m_errorShown = false;
     // Clearing the source first makes the player reopen a file that is
     // already open, so a one-entry list plays again and again.
-    QMediaPlayer *p = player();
     p->stop();
     p->setSource(QUrl());
     p->setSource(QUrl::fromLocalFile(m_paths.at(index)));
@@ -139,19 +144,19 @@ void TForm267::ListBox1Click()
         playEntry(m_list->row(selected.first()));
 }
 
-void TForm267::MediaPlayer1Notify(QMediaPlayer::MediaStatus status)
+void TForm267::MediaPlayer1Notify(MediaBackend::MediaStatus status)
 {
     // Only a file played to its end moves on; stop, pause or starting another
     // file never reach the end of the open one. The move waits for the player
     // to finish its own notice before it is given a new file.
-    if (status == QMediaPlayer::EndOfMedia)
+    if (status == MediaBackend::EndOfMedia)
         QMetaObject::invokeMethod(this, &TForm267::advance, Qt::QueuedConnection);
 }
 
 void TForm267::advance()
 {
     // Something else may have been started since the end was reported.
-    if (m_player->mediaStatus() != QMediaPlayer::EndOfMedia || m_paths.isEmpty())
+    if (m_player->mediaStatus() != MediaBackend::EndOfMedia || m_paths.isEmpty())
         return;
     selectEntry(-1);
     int next = m_current + 1;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QMediaPlayer>
+#include "extras/MediaBackend.h"
+
 #include <QStringList>
 #include <QWidget>
 
 class MediaTransport;
-class QAudioOutput;
 class QListWidget;
 
 // The music player: files dropped on the window are queued, selecting one
@@ -27,7 +27,9 @@ public:
     const QStringList &paths() const { return m_paths; }
     QListWidget *playList() const { return m_list; }
     MediaTransport *transport() const { return m_transport; }
-    QMediaPlayer *mediaPlayer() { return player(); }
+    // The back end, loaded on first call; null (after an error box) when its
+    // module cannot be loaded.
+    MediaBackend *mediaPlayer() { return player(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -37,15 +39,14 @@ protected:
 
 private:
     void ListBox1Click();
-    void MediaPlayer1Notify(QMediaPlayer::MediaStatus status);
+    void MediaPlayer1Notify(MediaBackend::MediaStatus status);
     void advance();
     void reportError(const QString &text);
     void selectEntry(int index);
 
-    QMediaPlayer *player();
+    MediaBackend *player();
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    MediaBackend *m_player = nullptr;
     MediaTransport *m_transport;
     QListWidget *m_list;
     // Full paths, entry for entry beside the play list's bare names.

@@ -5,6 +5,8 @@
 #include "community/BoardPages.h"
 #include "community/CommunityWindows.h"
 #include "core/Application.h"
+#include "extras/Extras.h"
+#include "extras/MusicPlayer.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,24 +21,30 @@
 
 namespace {
 
+// Files mapped into this process whose path matches `pattern`.
+QStringList mappedFiles(const QRegularExpression &pattern)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains('/') && pattern.match(path).hasMatch() && !found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
 // Libraries of an OpenGL driver mapped into this process. QtGui itself links
 // glvnd's dispatch libraries (libGLX.so.0, libEGL.so.1, libOpenGL,
 // libGLdispatch), which load no driver until a context is made; the vendor
 // libraries, the DRI driver and Mesa's LLVM are what a context costs.
 QStringList openGlDriverLibraries()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("/proc/self/maps unreadable")};
     static const QRegularExpression driver(
         QStringLiteral(R"(/(libGL\.so|libGLX_|libEGL_|libglapi|libgallium|libLLVM)[^/]*$|/dri/|_dri\.so)"));
-    QStringList found;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
-        if (line.contains('/') && driver.match(path).hasMatch() && !found.contains(path))
-            found << path;
-    }
-    return found;
+    return mappedFiles(driver);
 }
 
 // Share of the window's pixels, as the X server has them, that are `colour`.
@@ -57,13 +65,15 @@ double shareOfColour(QWidget *window, QRgb colour)
 } // namespace
 
 // The program started as runVeltrano starts it, on a real X server: the
-// browser engine costs nothing until a board page is shown, and then draws.
+// browser engine and the music player's media libraries cost nothing until
+// they are first used, and the board page then draws.
 class TestStartupDisplay : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void noOpenGlDriverAfterStartup();
+    void noMediaLibrariesAfterStartup();
     void boardPageDrawsThroughTheMenu();
 
 private:
@@ -81,6 +91,15 @@ void TestStartupDisplay::initTestCase()
 void TestStartupDisplay::noOpenGlDriverAfterStartup()
 {
     QCOMPARE(openGlDriverLibraries(), QStringList());
+}
+
+void TestStartupDisplay::noMediaLibrariesAfterStartup()
+{
+    // The music player's window exists; its back end and Qt Multimedia wait
+    // for the first file played.
+    QVERIFY(m_program.registry().as<TForm267>(extras::MusicPlayer));
+    static const QRegularExpression media(QStringLiteral(R"(/(libQt6Multimedia|veltrano_media|libgst)[^/]*$)"));
+    QCOMPARE(mappedFiles(media), QStringList());
 }
 
 void TestStartupDisplay::boardPageDrawsThroughTheMenu()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtEndian>
@@ -48,9 +49,9 @@ void writeTone(const QString &path, int ms, double hertz = 440)
 // Names of the files the player was given, in order.
 struct PlayLog {
     QStringList files;
-    explicit PlayLog(QMediaPlayer *player)
+    explicit PlayLog(MediaBackend *player)
     {
-        QObject::connect(player, &QMediaPlayer::sourceChanged, player, [this](const QUrl &url) {
+        QObject::connect(player, &MediaBackend::sourceChanged, player, [this](const QUrl &url) {
             if (!url.isEmpty())
                 files << url.fileName();
         });
@@ -105,6 +106,7 @@ private slots:
     void interruptedPlayDoesNotAdvance();
     void unplayableFileIsReportedOnce();
     void transportFollowsTheOpenFile();
+    void missingModuleIsReportedAtEachPlay();
 
 private:
     QString tone(const QString &name, int ms)
@@ -230,22 +232,22 @@ void TestMusicPlayer::missingFileIsSkippedAndStopsTheAdvance()
 void TestMusicPlayer::interruptedPlayDoesNotAdvance_data()
 {
     QTest::addColumn<int>("button");
-    QTest::addColumn<QMediaPlayer::PlaybackState>("after");
-    QTest::newRow("stop") << int(MediaTransport::Stop) << QMediaPlayer::StoppedState;
-    QTest::newRow("pause") << int(MediaTransport::Pause) << QMediaPlayer::PausedState;
+    QTest::addColumn<MediaBackend::PlaybackState>("after");
+    QTest::newRow("stop") << int(MediaTransport::Stop) << MediaBackend::StoppedState;
+    QTest::newRow("pause") << int(MediaTransport::Pause) << MediaBackend::PausedState;
 }
 
 void TestMusicPlayer::interruptedPlayDoesNotAdvance()
 {
     QFETCH(int, button);
-    QFETCH(QMediaPlayer::PlaybackState, after);
+    QFETCH(MediaBackend::PlaybackState, after);
     ScriptedPrompts prompts;
     TForm267 player;
     player.addFiles({tone("lang.wav", 500), tone("danach.wav", 100)});
     PlayLog log(player.mediaPlayer());
 
     player.playList()->setCurrentRow(0);
-    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->mediaStatus(), QMediaPlayer::BufferedMedia, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->mediaStatus(), MediaBackend::BufferedMedia, 5000);
     QTest::qWait(50);
     player.transport()->button(MediaTransport::Button(button))->click();
     QCOMPARE(player.mediaPlayer()->playbackState(), after);
@@ -285,7 +287,7 @@ void TestMusicPlayer::transportFollowsTheOpenFile()
     ScriptedPrompts prompts;
     TForm267 player;
     player.addFiles({tone("lang.wav", 2000)});
-    QMediaPlayer *media = player.mediaPlayer();
+    MediaBackend *media = player.mediaPlayer();
     MediaTransport *bar = player.transport();
     auto press = [bar](B::Button b) { bar->button(b)->click(); };
 
@@ -295,7 +297,7 @@ void TestMusicPlayer::transportFollowsTheOpenFile()
     for (int i = 0; i < B::kButtonCount; ++i)
         QVERIFY2(!bar->button(B::Button(i))->icon().isNull(), qPrintable(QString::number(i)));
     player.playList()->setCurrentRow(0);
-    QTRY_COMPARE_WITH_TIMEOUT(media->mediaStatus(), QMediaPlayer::BufferedMedia, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(media->mediaStatus(), MediaBackend::BufferedMedia, 5000);
     // Recording into or ejecting a file is never possible.
     QCOMPARE(enabledButtons(bar), (Buttons{B::Pause, B::Stop, B::Next, B::Prev, B::Step, B::Back}));
 
@@ -314,10 +316,38 @@ void TestMusicPlayer::transportFollowsTheOpenFile()
     press(B::Stop);
     QCOMPARE(enabledButtons(bar), (Buttons{B::Play, B::Next, B::Prev, B::Step, B::Back}));
     press(B::Play);
-    QTRY_COMPARE(media->playbackState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE(media->playbackState(), MediaBackend::PlayingState);
     QCOMPARE(enabledButtons(bar), (Buttons{B::Pause, B::Stop, B::Next, B::Prev, B::Step, B::Back}));
     press(B::Stop);
     QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestMusicPlayer::missingModuleIsReportedAtEachPlay()
+{
+    ScriptedPrompts prompts;
+    media::setModuleFile(m_dir->filePath("fehlt/veltrano_media"));
+    const auto restore = qScopeGuard([] { media::setModuleFile({}); });
+    TForm267 player;
+    const QString first = tone("eins.wav", 100);
+    player.addFiles({first, tone("zwei.wav", 100)});
+
+    player.playList()->setCurrentRow(0);
+    player.playList()->setCurrentRow(1);
+    const QStringList errors = prompts.texts("error");
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Die Wiedergabe ist nicht möglich: Das Medienmodul")),
+             qPrintable(errors.first()));
+    QCOMPARE(player.currentIndex(), -1);
+    QCOMPARE(player.paths().size(), 2);
+    QCOMPARE(enabledButtons(player.transport()), Buttons{});
+
+    // The module back in place: the next play finds it.
+    media::setModuleFile({});
+    player.playEntry(0);
+    QVERIFY(player.mediaPlayer());
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->source(), QUrl::fromLocalFile(first), 5000);
+    player.mediaPlayer()->stop();
+    QCOMPARE(prompts.calls.size(), 2);
 }
 
 QTEST_MAIN(TestMusicPlayer)

@@ -1,13 +1,16 @@
 // Runs from an installed copy of the program, beside the installed `veltrano`:
 // start-up exactly as the program does it, then the first board page from the
-// menu. Passes when the main window shows and the board page's browser view
-// comes from the browser file named on the command line.
+// menu, then the music player's back end. Passes when the main window shows,
+// the board page's browser view comes from the browser file named on the
+// command line and the media module from the folder beside it.
 #include "ScriptedPrompts.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "community/BoardPages.h"
 #include "community/CommunityWindows.h"
 #include "core/Application.h"
+#include "extras/Extras.h"
+#include "extras/MusicPlayer.h"
 
 #include <QAction>
 #include <QDir>
@@ -93,6 +96,19 @@ int main(int argc, char **argv)
     if (loaded != QSet<QString>{expected})
         return fail(QStringLiteral("browser module loaded from %1, expected %2")
                         .arg(QStringList(loaded.values()).join(QStringLiteral(", ")), expected));
-    std::printf("main window shown; board page view from %s\n", qPrintable(expected));
+
+    // The music player's back end comes from the same private folder.
+    auto *player = program.registry().as<TForm267>(extras::MusicPlayer);
+    if (!player || !player->mediaPlayer())
+        return fail(QStringLiteral("the music player's back end did not load: %1")
+                        .arg(prompts.calls.isEmpty() ? QString() : prompts.calls.last().text));
+    const QString media =
+        QFileInfo(QFileInfo(expected).dir().filePath(QStringLiteral("veltrano_media.so"))).canonicalFilePath();
+    const QSet<QString> mediaLoaded = loadedFiles(QStringLiteral("veltrano_media"));
+    if (media.isEmpty() || mediaLoaded != QSet<QString>{media})
+        return fail(QStringLiteral("media module loaded from %1, expected the one beside %2")
+                        .arg(QStringList(mediaLoaded.values()).join(QStringLiteral(", ")), expected));
+    std::printf("main window shown; board page view from %s; media back end from %s\n", qPrintable(expected),
+                qPrintable(media));
     return 0;
 }

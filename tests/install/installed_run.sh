@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under an X server: the installed program shows its main window, and the
-# installed check program opens a board page from the installed module.
+# installed check program opens a board page and the music player's back end
+# from the installed modules.
 #   installed_run.sh BINDIR BROWSER-MODULE
 set -euo pipefail
 bindir="$1" module="$2"
@@ -22,4 +23,5 @@ echo "installed veltrano shows its main window"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
-"$bindir/veltrano-installed-check" "$module"
+# Qt's FFmpeg media back end crashes without an audio device.
+QT_MEDIA_BACKEND=gstreamer "$bindir/veltrano-installed-check" "$module"

@@ -23,12 +23,13 @@ for file in ./usr/bin/veltrano ./usr/share/applications/veltrano.desktop \
   grep -qx "$file" <<<"$contents" || fail "$file missing from the package"
 done
 grep -q '^\./usr/lib/.*veltrano/veltrano_browser' <<<"$contents" || fail "browser module missing from the package"
+grep -q '^\./usr/lib/.*veltrano/veltrano_media' <<<"$contents" || fail "media module missing from the package"
 if grep -q 'installed-check' <<<"$contents"; then fail "the test-only check program is in the package"; fi
 
 depends="$(dpkg-deb --field "$deb" Depends)"
 echo "Depends: $depends"
-# Computed from the binaries: the program's and the browser module's libraries.
-for pkg in libc6 libqt6widgets6 "libqscintilla2-qt6-[0-9]+" libqt6webenginewidgets6 qt6-qpa-plugins; do
+# Computed from the binaries: the program's and the modules' libraries.
+for pkg in libc6 libqt6widgets6 "libqscintilla2-qt6-[0-9]+" libqt6webenginewidgets6 libqt6multimedia6 qt6-qpa-plugins; do
   grep -Eq "(^|, )$pkg( |,|$)" <<<"$depends" || fail "Depends lacks $pkg"
 done
 for field in Maintainer Section Description; do
