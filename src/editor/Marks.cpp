@@ -21,10 +21,8 @@ Marks::Marks(ScriptEditor *editor) : QObject(editor), m_editor(editor), m_indica
     editor->SendScintilla(QsciScintilla::SCI_INDICSETFORE, long(kIndicator), QColor(Qt::red));
     editor->SendScintilla(QsciScintilla::SCI_SETMOUSEDWELLTIME, long(kDwellMs));
 
-    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length, int linesAdded, int, int, int, int, int) {
-                onModified(position, type, text, length, linesAdded);
-            });
+    // The editor sends it once an insertion or deletion is done.
+    connect(editor, &QsciScintilla::textChanged, this, &Marks::onTextChanged);
     // Scintilla reports UI updates (scrolling included) before it paints.
     connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         const int first = int(m_editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE));
@@ -36,10 +34,8 @@ Marks::Marks(ScriptEditor *editor) : QObject(editor), m_editor(editor), m_indica
     connect(editor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 }
 
-void Marks::onModified(int, int type, const char *, int, int)
+void Marks::onTextChanged()
 {
-    if (!(type & (QsciScintilla::SC_MOD_INSERTTEXT | QsciScintilla::SC_MOD_DELETETEXT)))
-        return;
     m_dirty = true;
     if (!m_queued) {
         m_queued = true;

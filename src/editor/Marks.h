@@ -29,7 +29,7 @@ public:
     int indicator() const { return m_indicator; }
 
 private:
-    void onModified(int position, int type, const char *, int, int linesAdded);
+    void onTextChanged();
     void onDwellStart(int position, int x, int y);
     QList<scriptscan::Mark> marksOn(int line, const scriptscan::Handler &handler) const;
 

@@ -1,5 +1,6 @@
 #include "editor/ScriptEditor.h"
 
+#include "editor/EditorAccessibility.h"
 #include "editor/EditorKeys.h"
 #include "editor/InsertSnippet.h"
 #include "editor/PythonLexer.h"
@@ -12,14 +13,17 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 ScriptEditor::ScriptEditor(QWidget *parent) : QsciScintilla(parent)
 {
+    editoraccessibility::install();
     applySettings();
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::onModified);
     connect(this, &QsciScintilla::cursorPositionChanged, this, &ScriptEditor::onCursorMoved);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &ScriptEditor::finishEdit);
 
     // Scroll hint: the line at the top while the scroll bar is dragged.
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
@@ -77,6 +81,12 @@ void ScriptEditor::applySettings()
     // steps; it offers at least the kUndoLimit steps asked for.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     setUtf8(true);
+    // Only the notices sent before an insertion or deletion: QScintilla
+    // answers every notice after one by counting the characters from the
+    // document start to the edit (for accessibility, listened to or not),
+    // which made a keystroke near the end of a large script cost a tenth of
+    // a second. finishEdit() does the work of the notice after.
+    SendScintilla(SCI_SETMODEVENTMASK, long(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER));
 }
 
 void ScriptEditor::updateGutterWidth()
@@ -138,6 +148,7 @@ void ScriptEditor::setScriptText(const QByteArray &utf8)
     SendScintilla(SCI_ALLOCATE, long(utf8.size()) + 1);
     SendScintilla(SCI_ADDTEXT, long(utf8.size()), utf8.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    finishEdit();
     m_trimming = false;
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER); // also makes this the clean state
@@ -175,6 +186,7 @@ void ScriptEditor::undo()
 {
     m_selectionAfterUndo = {-1, -1};
     QsciScintilla::undo();
+    finishEdit();
     if (m_selectionAfterUndo.first >= 0) {
         SendScintilla(SCI_SETSEL, m_selectionAfterUndo.first, m_selectionAfterUndo.second);
         m_selectionAfterUndo = {-1, -1};
@@ -184,6 +196,7 @@ void ScriptEditor::undo()
 void ScriptEditor::redo()
 {
     QsciScintilla::redo();
+    finishEdit();
 }
 
 void ScriptEditor::deleteSelection()
@@ -192,8 +205,8 @@ void ScriptEditor::deleteSelection()
         removeSelectedText();
 }
 
-void ScriptEditor::onModified(int position, int modificationType, const char *, int, int linesAdded,
-                              int, int, int, int token, int)
+void ScriptEditor::onModified(int position, int modificationType, const char *, int, int, int, int, int,
+                              int token, int)
 {
     if (modificationType & SC_MOD_CONTAINER) {
         if (modificationType & SC_PERFORMED_UNDO) {
@@ -203,21 +216,48 @@ void ScriptEditor::onModified(int position, int modificationType, const char *, 
         }
         return;
     }
-    if (m_trimming || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
-    if (!(modificationType & SC_PERFORMED_USER))
+    // The edit announced before this one is done by now.
+    finishEdit();
+    m_pendingEdit = {true, !m_trimming && (modificationType & SC_PERFORMED_USER) != 0, long(position),
+                     int(SendScintilla(SCI_GETLINECOUNT))};
+    // Edits made without a key (paste, completion, other code) are finished
+    // once control returns to the event loop, if nothing asked before.
+    if (!m_finishQueued) {
+        m_finishQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_finishQueued = false;
+            finishEdit();
+        });
+    }
+}
+
+void ScriptEditor::finishEdit()
+{
+    if (!m_pendingEdit.active)
         return;
-    // Lines the user edits lose their trailing white space once the caret
-    // leaves them; lines nobody touched keep every byte.
-    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
+    const PendingEdit edit = m_pendingEdit;
+    m_pendingEdit.active = false;
+    const int linesAdded = int(SendScintilla(SCI_GETLINECOUNT)) - edit.linesBefore;
+    if (edit.byUser) {
+        // Lines the user edits lose their trailing white space once the
+        // caret leaves them; lines nobody touched keep every byte.
+        const int first = int(SendScintilla(SCI_LINEFROMPOSITION, edit.position));
+        if (linesAdded != 0)
+            m_editedLines.clear(); // line numbers shifted; keep only the new ones
+        for (int l = first; l <= first + qMax(0, linesAdded); ++l)
+            m_editedLines.insert(l);
+    }
+    // What QsciScintilla sends on the notice after an edit.
+    emit textChanged();
     if (linesAdded != 0)
-        m_editedLines.clear(); // line numbers shifted; keep only the new ones
-    for (int l = first; l <= first + qMax(0, linesAdded); ++l)
-        m_editedLines.insert(l);
+        emit linesChanged();
 }
 
 void ScriptEditor::onCursorMoved(int line, int)
 {
+    finishEdit();
     if (line != m_caretLine) {
         const int left = m_caretLine;
         m_caretLine = line;
@@ -227,6 +267,7 @@ void ScriptEditor::onCursorMoved(int line, int)
 
 void ScriptEditor::trimLeftLine(int line)
 {
+    finishEdit();
     if (!m_editedLines.contains(line))
         return;
     m_editedLines.remove(line);
@@ -255,6 +296,7 @@ void ScriptEditor::trimLeftLine(int line)
 
 void ScriptEditor::trimEditedLines()
 {
+    finishEdit();
     if (m_editedLines.isEmpty())
         return;
     QList<int> lines(m_editedLines.cbegin(), m_editedLines.cend());
@@ -305,6 +347,7 @@ void ScriptEditor::keyPressEvent(QKeyEvent *event)
     const bool lineBreak = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isReadOnly();
     if (!editorkeys::handle(this, event))
         QsciScintilla::keyPressEvent(event);
+    finishEdit();
     // Scintilla reports caret moves only when it repaints; check at once.
     onCursorMoved(int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS))), 0);
     // Scintilla runs all typing together into one undo step; a line break

@@ -82,6 +82,7 @@ private:
                     int linesAdded, int line, int foldLevelNow, int foldLevelPrev,
                     int token, int annotationLinesAdded);
     void onCursorMoved(int line, int index);
+    void finishEdit();
     void applySettings();
     void updateGutterWidth();
 
@@ -93,4 +94,13 @@ private:
     int m_caretLine = 0;
     bool m_trimming = false;
     bool m_forcedModified = false; // loading keeps a set flag without undo history
+    // The insertion or deletion announced last, until it is known to be done.
+    struct PendingEdit {
+        bool active = false;
+        bool byUser = false;
+        long position = 0;
+        int linesBefore = 0;
+    };
+    PendingEdit m_pendingEdit;
+    bool m_finishQueued = false;
 };

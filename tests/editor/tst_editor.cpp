@@ -4,6 +4,7 @@
 #include "editor/PythonLexer.h"
 #include "editor/ScriptEditor.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -55,6 +56,8 @@ private slots:
     void editedLinesLoseTrailingSpaces();
     void enterAutoIndents();
     void lineBreakEndsAnUndoStep();
+    void screenReaderGetsTheTextOnceSwitchedOn();
+    void gutterAndSignalsFollowEachEdit();
 };
 
 void TestEditor::insertSnippet_data()
@@ -355,6 +358,52 @@ void TestEditor::lineBreakEndsAnUndoStep()
     QCOMPARE(e.scriptLines(), (QStringList{"def load():", "es.msg('a')", ""}));
     QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(e.scriptLines(), typed);
+}
+
+void TestEditor::screenReaderGetsTheTextOnceSwitchedOn()
+{
+    ScriptEditor e;
+    e.setScriptText("def load():\r\n\tes.msg('Gr\xC3\xBC\xC3\x9F')");
+    e.show();
+    // Shown without a screen reader: no text interface to keep in step.
+    QAccessibleInterface *quiet = QAccessible::queryAccessibleInterface(&e);
+    QVERIFY(quiet);
+    QCOMPARE(quiet->role(), QAccessible::EditableText);
+    QVERIFY(!quiet->textInterface());
+
+    QAccessible::setActive(true);
+    QAccessibleInterface *full = QAccessible::queryAccessibleInterface(&e);
+    QVERIFY(full && full->textInterface());
+    QCOMPARE(full->textInterface()->text(13, 28), QStringLiteral("\tes.msg('Gr\u00FC\u00DF')"));
+    QAccessible::setActive(false);
+}
+
+void TestEditor::gutterAndSignalsFollowEachEdit()
+{
+    // The editor finishes each edit itself (see applySettings): the gutter
+    // widens with the line count and textChanged comes once the text is in.
+    ScriptEditor e;
+    e.show();
+    QStringList lines;
+    for (int i = 1; i <= 999; ++i)
+        lines << QStringLiteral("x = %1").arg(i);
+    e.setScriptLines(lines);
+    const int narrow = int(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0L));
+    QStringList seen;
+    connect(&e, &QsciScintilla::textChanged, &e, [&] { seen << e.scriptLines().constLast(); });
+    e.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+    QTest::keyClick(&e, Qt::Key_Return);
+    QVERIFY(int(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0L)) > narrow);
+    QTest::keyClick(&e, Qt::Key_A);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QCOMPARE(int(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0L)), narrow);
+    QCOMPARE(seen, (QStringList{"", "a", "", "x = 999"}));
+    // An edit made without a key is finished once the event loop runs.
+    e.SendScintilla(QsciScintilla::SCI_INSERTTEXT, 0UL, "\r\n");
+    QCoreApplication::processEvents();
+    QVERIFY(int(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0L)) > narrow);
+    QCOMPARE(seen.size(), 5);
 }
 
 QTEST_MAIN(TestEditor)

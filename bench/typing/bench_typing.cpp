@@ -1,0 +1,126 @@
+// One keystroke typed at the start, middle and end of the generated
+// 500,000-line script of the files benchmark, in the program's editor with
+// the typing help attached and in a bare QsciScintilla holding the same text.
+// The bare editor is shown twice: as QScintilla comes, and with the notices
+// after edits switched off as the program's editor has them (QScintilla
+// counts the characters from the document start on each such notice).
+// Two figures per place: the key event alone, and the key event until the
+// editor has repainted (what the user waits for). Median of several runs on
+// neighbouring lines. Run it on the offscreen platform and under Xvfb: the
+// X11 platform adds accessibility and real painting.
+
+#include "editor/CatalogueAssist.h"
+#include "editor/ScriptEditor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 500000;
+constexpr int kRuns = 15;
+
+// The same lines as the assist benchmark (the files benchmark's script, UTF-8).
+QByteArray generateScript()
+{
+    static const char *const kLinesOf[] = {
+        "def player_death(ev):",
+        "\tes.tell(ev['userid'], 'Gr\xC3\xBC\xC3\x9F" "e an alle Spieler')",
+        "\tif int(ev['dmg_health']) > 50:",
+        "\t\tes.msg('Treffer!', 'Preis: 5 \xE2\x82\xAC')",
+        "import es, playerlib, popuplib  # Module",
+        "\t\tpass",
+    };
+    QByteArray script;
+    script.reserve(kLines * 41);
+    for (int i = 0; i < kLines - 1; ++i) {
+        script.append(kLinesOf[i % 6]);
+        script.append(QByteArray::number(i).rightJustified(7, '0'));
+        script.append("\r\n");
+    }
+    script.append("# ende");
+    return script;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Figures {
+    double key = 0, painted = 0;
+};
+
+// Types "x" at the end of lines near `line`, the caret put there first and
+// everything settled before each keystroke is timed.
+Figures keystroke(QsciScintilla &e, int line)
+{
+    std::vector<double> key, painted;
+    for (int i = 0; i < kRuns; ++i) {
+        const long l = std::min(long(kLines - 1), long(line + i * 3));
+        e.SendScintilla(QsciScintilla::SCI_GOTOPOS, e.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, l));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&e, &press);
+        key.push_back(t.nsecsElapsed() / 1e6);
+        QApplication::processEvents();
+        painted.push_back(t.nsecsElapsed() / 1e6);
+        if (e.SendScintilla(QsciScintilla::SCI_GETCHARAT, e.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS) - 1) != 'x')
+            std::fprintf(stderr, "the key typed nothing on line %ld\n", l);
+    }
+    return {median(key), median(painted)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QByteArray script = generateScript();
+
+    ScriptEditor editor;
+    attachCatalogueAssist(&editor);
+    editor.resize(1000, 800);
+    editor.show();
+    editor.setScriptText(script);
+
+    QsciScintilla bare, masked;
+    for (QsciScintilla *e : {&bare, &masked}) {
+        e->setUtf8(true);
+        e->resize(1000, 800);
+        e->show();
+        e->SendScintilla(QsciScintilla::SCI_ADDTEXT, long(script.size()), script.constData());
+    }
+    masked.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                         long(QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE));
+    QApplication::processEvents();
+
+    std::printf("one keystroke in a %d-line script on %s (median of %d runs):\n", kLines,
+                qPrintable(QApplication::platformName()), kRuns);
+    std::printf("  %-44s %12s %12s %12s\n", "", "line 10", "line 250,000", "line 499,000");
+    const int lines[] = {10, 250000, 499000};
+    struct Row {
+        const char *what;
+        QsciScintilla *e;
+    };
+    for (const Row &row : {Row{"editor with typing help", &editor}, Row{"bare QsciScintilla", &bare},
+                           Row{"bare, no notices after edits", &masked}}) {
+        std::vector<Figures> f;
+        for (const int line : lines)
+            f.push_back(keystroke(*row.e, line));
+        std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (std::string(row.what) + ", key event").c_str(),
+                    f[0].key, f[1].key, f[2].key);
+        std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (std::string(row.what) + ", until painted").c_str(),
+                    f[0].painted, f[1].painted, f[2].painted);
+    }
+    return 0;
+}
