@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QSet>
 
 namespace editoraccessibility {
@@ -49,6 +50,10 @@ public:
     void accessibilityActiveChanged(bool active) override
     {
         g_active = active;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (auto *editor = qobject_cast<ScriptEditor *>(widget))
+                editor->setScreenReaderListening(active);
+        }
         if (!active)
             return;
         // Dropped from Qt's cache: the next query builds QScintilla's
@@ -60,6 +65,11 @@ public:
 };
 
 } // namespace
+
+bool listening()
+{
+    return g_active;
+}
 
 void install()
 {

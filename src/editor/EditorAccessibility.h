@@ -12,4 +12,7 @@ namespace editoraccessibility {
 // Idempotent; ScriptEditor calls it before its first editor is shown.
 void install();
 
+// Whether a screen reader has switched accessibility on.
+bool listening();
+
 } // namespace editoraccessibility

@@ -19,11 +19,12 @@
 ScriptEditor::ScriptEditor(QWidget *parent) : QsciScintilla(parent)
 {
     editoraccessibility::install();
+    m_screenReader = editoraccessibility::listening();
     applySettings();
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::onModified);
     connect(this, &QsciScintilla::cursorPositionChanged, this, &ScriptEditor::onCursorMoved);
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &ScriptEditor::finishEdit);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { finishEdit(); });
 
     // Scroll hint: the line at the top while the scroll bar is dragged.
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
@@ -81,12 +82,27 @@ void ScriptEditor::applySettings()
     // steps; it offers at least the kUndoLimit steps asked for.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     setUtf8(true);
-    // Only the notices sent before an insertion or deletion: QScintilla
-    // answers every notice after one by counting the characters from the
-    // document start to the edit (for accessibility, listened to or not),
-    // which made a keystroke near the end of a large script cost a tenth of
-    // a second. finishEdit() does the work of the notice after.
-    SendScintilla(SCI_SETMODEVENTMASK, long(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER));
+    applyNoticeMask();
+}
+
+void ScriptEditor::setScreenReaderListening(bool listening)
+{
+    finishEdit();
+    m_screenReader = listening;
+    applyNoticeMask();
+}
+
+void ScriptEditor::applyNoticeMask()
+{
+    // Without a screen reader, only the notices sent before an insertion or
+    // deletion: QScintilla answers every notice after one by counting the
+    // characters from the document start to the edit (to tell a screen
+    // reader where the text changed, listened to or not), which made a
+    // keystroke near the end of a large script cost a tenth of a second.
+    // finishEdit() does the work of the notice after. A screen reader needs
+    // those notices, so while one listens they all come, at that price.
+    SendScintilla(SCI_SETMODEVENTMASK, m_screenReader ? long(SC_MODEVENTMASKALL)
+                                                      : long(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER));
 }
 
 void ScriptEditor::updateGutterWidth()
@@ -216,6 +232,12 @@ void ScriptEditor::onModified(int position, int modificationType, const char *, 
         }
         return;
     }
+    if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
+        // Sent only while a screen reader listens; QsciScintilla itself has
+        // emitted textChanged and linesChanged for it.
+        finishEdit(false);
+        return;
+    }
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
     // The edit announced before this one is done by now.
@@ -233,7 +255,7 @@ void ScriptEditor::onModified(int position, int modificationType, const char *, 
     }
 }
 
-void ScriptEditor::finishEdit()
+void ScriptEditor::finishEdit(bool emitSignals)
 {
     if (!m_pendingEdit.active)
         return;
@@ -249,6 +271,8 @@ void ScriptEditor::finishEdit()
         for (int l = first; l <= first + qMax(0, linesAdded); ++l)
             m_editedLines.insert(l);
     }
+    if (!emitSignals)
+        return;
     // What QsciScintilla sends on the notice after an edit.
     emit textChanged();
     if (linesAdded != 0)

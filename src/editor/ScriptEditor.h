@@ -63,6 +63,9 @@ public:
     // The document's bytes as trimEditedLines() would leave them, with the
     // editor untouched: a save writes these and trims only when it succeeded.
     QByteArray trimmedScriptBytes() const;
+    // While a screen reader listens the editor asks QScintilla for every
+    // edit notice, so the reader hears what changed; see applyNoticeMask().
+    void setScreenReaderListening(bool listening);
 
 signals:
     // Ctrl+F in the editor (the context menu's "&Find...").
@@ -82,7 +85,8 @@ private:
                     int linesAdded, int line, int foldLevelNow, int foldLevelPrev,
                     int token, int annotationLinesAdded);
     void onCursorMoved(int line, int index);
-    void finishEdit();
+    void finishEdit(bool emitSignals = true);
+    void applyNoticeMask();
     void applySettings();
     void updateGutterWidth();
 
@@ -103,4 +107,5 @@ private:
     };
     PendingEdit m_pendingEdit;
     bool m_finishQueued = false;
+    bool m_screenReader = false;
 };

@@ -267,8 +267,15 @@ QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
     // ev['key'] in a handler of a known event: a key one slip from one of
     // its keys, or one that only other events have.
     if (handler.params > 0 && vocabulary.isEvent(handler.name) && vocabulary.judgesKeysOf(handler.name)) {
-        const QRegularExpression access(QStringLiteral("(?<![\\w.])%1\\s*\\[\\s*(['\"])(\\w+)\\1\\s*\\]")
+        // Built for one parameter name and kept: compiling it anew for each
+        // line on screen was most of a keystroke's cost.
+        thread_local QString accessParam;
+        thread_local QRegularExpression access;
+        if (accessParam != handler.param || access.pattern().isEmpty()) {
+            accessParam = handler.param;
+            access = QRegularExpression(QStringLiteral("(?<![\\w.])%1\\s*\\[\\s*(['\"])(\\w+)\\1\\s*\\]")
                                             .arg(QRegularExpression::escape(handler.param)));
+        }
         for (auto it = access.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const QString key = m.captured(2);

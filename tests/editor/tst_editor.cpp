@@ -375,7 +375,23 @@ void TestEditor::screenReaderGetsTheTextOnceSwitchedOn()
     QAccessibleInterface *full = QAccessible::queryAccessibleInterface(&e);
     QVERIFY(full && full->textInterface());
     QCOMPARE(full->textInterface()->text(13, 28), QStringLiteral("\tes.msg('Gr\u00FC\u00DF')"));
+
+    // The reader is told of each edit: QScintilla's notices after edits
+    // (the events it sends the reader) are asked for again, and the editor's
+    // own signals still come once per edit.
+    QCOMPARE(e.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK), long(QsciScintilla::SC_MODEVENTMASKALL));
+    int changes = 0;
+    connect(&e, &QsciScintilla::textChanged, &e, [&] { ++changes; });
+    e.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+    QTest::keyClick(&e, Qt::Key_X);
     QAccessible::setActive(false);
+    QCOMPARE(changes, 1);
+    QCOMPARE(e.scriptLines().constLast(), QStringLiteral("\tes.msg('Gr\u00FC\u00DF')x"));
+
+    // Switched off again, the quiet notices come back and still finish edits.
+    QVERIFY(e.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK) != long(QsciScintilla::SC_MODEVENTMASKALL));
+    QTest::keyClick(&e, Qt::Key_Y);
+    QCOMPARE(changes, 2);
 }
 
 void TestEditor::gutterAndSignalsFollowEachEdit()
