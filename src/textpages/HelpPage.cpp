@@ -47,7 +47,7 @@ const QList<HelpEntry> &HelpPage::leftColumn()
           s("Ihr werdet gefragt ob ihr Author infos hinzufügen möchtet.")}},
         {s("Datei ---> Öffnen"),
          {s("Lädt ein gespeichertes Script in den Editor."),
-          s("Der bisherige Text wird ohne Nachfrage ersetzt; speichert ihn also vorher.")}},
+          s("Ungespeicherte Änderungen könnt ihr vorher noch speichern.")}},
         {s("Datei ---> Speichern unter..."),
          {s("Speichert euer Script unter einem Namen, den ihr auswählt."),
           s("Gebt ihr keine Endung an, wird .py angehängt.")}},
