@@ -25,9 +25,9 @@ MailWindow::MailWindow(const QUrl &mailUrl, QWidget *parent)
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     // "Absenden" is the default button, but Enter in the sender and subject
     // fields only moves on to the next field: a half-written message must
-    // not go out.
+    // not go out. A focused "Schließen" takes Enter itself and closes.
     BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
+    BitBtn2->setAutoDefault(true);
     BitBtn1->setDefault(true);
     Edit2->installEventFilter(this);
     Edit3->installEventFilter(this);

@@ -359,6 +359,14 @@ void TestContactForm::keyboard()
     QTest::keyClick(m_form->Memo1, Qt::Key_Escape);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(m_form->Edit2->text(), QStringLiteral("ich"));
+
+    // Enter on a focused "Schließen" closes the window and sends nothing.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->BitBtn2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_form->BitBtn2, Qt::Key_Return);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_server->log.size(), 0);
 }
 
 QTEST_MAIN(TestContactForm)
