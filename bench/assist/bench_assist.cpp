@@ -13,6 +13,8 @@
 #include "editor/Marks.h"
 #include "editor/ScriptEditor.h"
 
+#include "../LargeScript.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,28 +29,6 @@ namespace {
 
 constexpr int kLines = 500000;
 constexpr int kRuns = 15;
-
-// The same kind of lines as the files benchmark: handlers with bodies.
-QByteArray generateScript()
-{
-    static const char *const kLinesOf[] = {
-        "def player_death(ev):",
-        "\tes.tell(ev['userid'], 'Gr\xC3\xBC\xC3\x9F" "e an alle Spieler')",
-        "\tif int(ev['dmg_health']) > 50:",
-        "\t\tes.msg('Treffer!', 'Preis: 5 \xE2\x82\xAC')",
-        "import es, playerlib, popuplib  # Module",
-        "\t\tpass",
-    };
-    QByteArray script;
-    script.reserve(kLines * 41);
-    for (int i = 0; i < kLines - 1; ++i) {
-        script.append(kLinesOf[i % 6]);
-        script.append(QByteArray::number(i).rightJustified(7, '0'));
-        script.append("\r\n");
-    }
-    script.append("# ende");
-    return script;
-}
 
 void key(ScriptEditor &e, int code, const QString &text)
 {
@@ -90,7 +70,7 @@ double timed(const std::function<void()> &work)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QByteArray script = generateScript();
+    const QByteArray script = generateLargeScript(kLines);
     // The same script in an editor without the helpers: the editor's own
     // cost of a keystroke, which the helpers cannot go below.
     ScriptEditor plain;

@@ -12,6 +12,8 @@
 #include "editor/CatalogueAssist.h"
 #include "editor/ScriptEditor.h"
 
+#include "../LargeScript.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -24,28 +26,6 @@ namespace {
 
 constexpr int kLines = 500000;
 constexpr int kRuns = 15;
-
-// The same lines as the assist benchmark (the files benchmark's script, UTF-8).
-QByteArray generateScript()
-{
-    static const char *const kLinesOf[] = {
-        "def player_death(ev):",
-        "\tes.tell(ev['userid'], 'Gr\xC3\xBC\xC3\x9F" "e an alle Spieler')",
-        "\tif int(ev['dmg_health']) > 50:",
-        "\t\tes.msg('Treffer!', 'Preis: 5 \xE2\x82\xAC')",
-        "import es, playerlib, popuplib  # Module",
-        "\t\tpass",
-    };
-    QByteArray script;
-    script.reserve(kLines * 41);
-    for (int i = 0; i < kLines - 1; ++i) {
-        script.append(kLinesOf[i % 6]);
-        script.append(QByteArray::number(i).rightJustified(7, '0'));
-        script.append("\r\n");
-    }
-    script.append("# ende");
-    return script;
-}
 
 double median(std::vector<double> v)
 {
@@ -85,7 +65,7 @@ Figures keystroke(QsciScintilla &e, int line)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QByteArray script = generateScript();
+    const QByteArray script = generateLargeScript(kLines);
 
     ScriptEditor editor;
     attachCatalogueAssist(&editor);
