@@ -1,6 +1,7 @@
 #include "app/Artwork.h"
 
-#include <QFile>
+#include <QResource>
+#include <QSaveFile>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -149,16 +150,40 @@ QPixmap paintedIcon(int s)
     return pix;
 }
 
+bool writeRawPicture(const QString &file, const QImage &image)
+{
+    QSaveFile raw(file);
+    bool ok = raw.open(QIODevice::WriteOnly);
+    const quint32 header[2] = {quint32(image.width()), quint32(image.height())};
+    ok = ok && raw.write(reinterpret_cast<const char *>(header), sizeof header) == sizeof header;
+    for (int y = 0; ok && y < image.height(); ++y)
+        ok = raw.write(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4) == image.width() * 4;
+    // A write that failed in the buffer shows only at the flush.
+    ok = ok && raw.flush();
+    return ok ? raw.commit() : (raw.cancelWriting(), false);
+}
+
+QImage rawPicture(const QString &resource, QImage::Format format)
+{
+    const QResource raw(resource);
+    if (!raw.isValid() || raw.compressionAlgorithm() != QResource::NoCompression || raw.size() < 8)
+        return {};
+    const auto *header = reinterpret_cast<const quint32 *>(raw.data());
+    if (header[0] == 0 || header[1] == 0 || header[0] > 4096 || header[1] > 4096
+        || raw.size() != qint64(8 + 4 * qint64(header[0]) * header[1]))
+        return {};
+    // The resource is compiled in and outlives the image.
+    return QImage(raw.data() + 8, int(header[0]), int(header[1]), int(header[0] * 4), format);
+}
+
 QIcon programIcon()
 {
     static const QIcon icon = [] {
         QIcon i;
         for (const int s : iconSizes()) {
-            const QString file = QStringLiteral(":/app/icon-%1.png").arg(s);
-            if (QFile::exists(file))
-                i.addFile(file, QSize(s, s));
-            else
-                i.addPixmap(paintedIcon(s));
+            const QImage raw = rawPicture(QStringLiteral(":/app/icon-%1.raw").arg(s),
+                                          QImage::Format_ARGB32_Premultiplied);
+            i.addPixmap(raw.size() == QSize(s, s) ? QPixmap::fromImage(raw) : paintedIcon(s));
         }
         return i;
     }();

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QResource>
 #include <QPainter>
 #include <QScreen>
 
@@ -16,16 +15,8 @@ TSplashScreen::TSplashScreen(QWidget *parent)
     setFixedSize(kClientSize);
     // Painted at build time; painting it here would cost more than the rest
     // of the window creation it is meant to cover.
-    const QResource raw(QStringLiteral(":/app/splash.raw"));
-    const auto *header = reinterpret_cast<const quint32 *>(raw.data());
-    if (raw.isValid() && raw.compressionAlgorithm() == QResource::NoCompression && raw.size() > 8
-        && raw.size() == qint64(8 + 4 * header[0] * header[1])) {
-        const QImage image(raw.data() + 8, int(header[0]), int(header[1]), int(header[0] * 4),
-                           QImage::Format_RGB32);
-        m_picture = QPixmap::fromImage(image);
-    } else {
-        m_picture = artwork::splash(kPictureSize);
-    }
+    const QImage image = artwork::rawPicture(QStringLiteral(":/app/splash.raw"), QImage::Format_RGB32);
+    m_picture = image.isNull() ? artwork::splash(kPictureSize) : QPixmap::fromImage(image);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }

@@ -2,6 +2,7 @@
 #include "Started.h"
 #include "TestFiles.h"
 #include "TestServer.h"
+#include "app/Artwork.h"
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
@@ -122,6 +123,7 @@ private slots:
     void httpWaitTakesNoInput();
     void trayRoundTripKeepsTheScript();
     void startupPaintsSplashFirstAndRemovesItBeforeShowing();
+    void builtInPicturesAreThePaintedOnes();
     void closingMainWindowEndsProgramWithOtherWindowsOpen();
 };
 
@@ -559,6 +561,24 @@ void TestMainWindow::trayRoundTripKeepsTheScript()
     form.showMinimized();
     QCoreApplication::processEvents();
     QVERIFY(!form.isInTray());
+}
+
+// Start-up uses the pictures painted at build time in place; a damaged or
+// missing one would fall back to painting (slower, same look).
+void TestMainWindow::builtInPicturesAreThePaintedOnes()
+{
+    const QImage splash = artwork::rawPicture(QStringLiteral(":/app/splash.raw"), QImage::Format_RGB32);
+    QCOMPARE(splash.size(), QSize(505, 425));
+    QCOMPARE(splash, artwork::splash(QSize(505, 425)).toImage().convertToFormat(QImage::Format_RGB32));
+    const QIcon icon = artwork::programIcon();
+    for (const int size : artwork::iconSizes()) {
+        const QImage raw = artwork::rawPicture(QStringLiteral(":/app/icon-%1.raw").arg(size),
+                                               QImage::Format_ARGB32_Premultiplied);
+        const QImage painted = artwork::paintedIcon(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(raw, painted);
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), painted);
+    }
+    QVERIFY(artwork::rawPicture(QStringLiteral(":/app/no-such.raw"), QImage::Format_RGB32).isNull());
 }
 
 void TestMainWindow::startupPaintsSplashFirstAndRemovesItBeforeShowing()
