@@ -23,8 +23,9 @@ private slots:
         for (const char *module : {"cmdlib", "cfglib", "services", "settinglib", "effectlib", "keymenulib",
                                    "keyvalues", "votelib"})
             QVERIFY2(!v.members(QString::fromLatin1(module)).isEmpty(), module);
-        // Nothing is known of these two: better no list than a guessed one.
-        QVERIFY(v.members("msglib").isEmpty());
+        // Of msglib only its dialog class is known, of escinputlib nothing:
+        // better no list than a guessed one.
+        QCOMPARE(v.members("msglib"), QStringList{QStringLiteral("VguiDialog")});
         QVERIFY(v.members("escinputlib").isEmpty());
         QCOMPARE(v.imports().size(), 37);
 

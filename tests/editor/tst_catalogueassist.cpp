@@ -110,7 +110,7 @@ void TestCatalogueAssist::completionAfterTriggers_data()
     // No list: unknown modules and prefixes, ordinary words, comments, strings.
     QTest::newRow("unknown module") << QStringList{""} << "mylib." << none;
     QTest::newRow("unknown prefix") << QStringList{""} << "es.zzz" << none;
-    QTest::newRow("module without known functions") << QStringList{""} << "msglib." << none;
+    QTest::newRow("module without known functions") << QStringList{""} << "escinputlib." << none;
     QTest::newRow("object") << QStringList{""} << "player." << none;
     QTest::newRow("ordinary word") << QStringList{""} << "userid = 5 " << none;
     QTest::newRow("comment") << QStringList{""} << "# es." << none;
