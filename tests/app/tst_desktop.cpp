@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 
@@ -51,6 +52,17 @@ QList<quint32> windowProperty(QWidget *w, const char *name, xcb_atom_t type)
     return values;
 }
 
+// The frame as the window manager has it now: the window's place and the
+// frame extents the manager announces. Qt's own frameGeometry() can keep the
+// extents of the window's restored state after openbox has maximised it.
+QRect frameOnScreen(QWidget *w)
+{
+    const QList<quint32> e = windowProperty(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (e.size() != 4)
+        return w->geometry(); // not framed (yet)
+    return w->geometry().adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -62,6 +74,7 @@ private slots:
     void filledWindowsKeepTheirFrameInside_data();
     void filledWindowsKeepTheirFrameInside();
     void secondaryWindowsAreOwnedByTheMainWindow();
+    void everyKindOfWindowFitsTheScreen();
 
 private:
     QProcess m_windowManager;
@@ -106,6 +119,7 @@ void TestDesktop::filledWindowsKeepTheirFrameInside_data()
     QTest::newRow("tutorial") << 4;
     QTest::newRow("help page") << 529;
     QTest::newRow("to-do board") << 273;
+    QTest::newRow("board downloads") << 535;
 }
 
 void TestDesktop::filledWindowsKeepTheirFrameInside()
@@ -119,20 +133,20 @@ void TestDesktop::filledWindowsKeepTheirFrameInside()
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // The title bar is on the screen: the frame lies inside the work
         // area and the window nearly fills it.
-        QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry() && area.contains(w->frameGeometry())
-                                      && w->frameGeometry().width() > area.width() * 9 / 10
-                                      && w->frameGeometry().height() > area.height() * 9 / 10,
+        QTRY_VERIFY2_WITH_TIMEOUT(frameOnScreen(w) != w->geometry() && area.contains(frameOnScreen(w))
+                                      && frameOnScreen(w).width() > area.width() * 9 / 10
+                                      && frameOnScreen(w).height() > area.height() * 9 / 10,
                                   qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                                 .arg(w->frameGeometry().x())
-                                                 .arg(w->frameGeometry().y())
-                                                 .arg(w->frameGeometry().width())
-                                                 .arg(w->frameGeometry().height())),
+                                                 .arg(frameOnScreen(w).x())
+                                                 .arg(frameOnScreen(w).y())
+                                                 .arg(frameOnScreen(w).width())
+                                                 .arg(frameOnScreen(w).height())),
                                   10000);
         QVERIFY(w->geometry().top() > area.top());
         // The user makes it small; the next opening fills the area again.
         w->setWindowState(Qt::WindowNoState);
         w->setGeometry(100, 100, 300, 200);
-        QTRY_VERIFY(w->frameGeometry().size() != area.size());
+        QTRY_VERIFY(frameOnScreen(w).size() != area.size());
         w->close();
         QTRY_VERIFY(!w->isVisible());
     }
@@ -169,6 +183,41 @@ void TestDesktop::secondaryWindowsAreOwnedByTheMainWindow()
     QTRY_COMPARE(windowProperty(find->dialog(), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
     QVERIFY(windowProperty(find->dialog(), "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
     find->dialog()->hide();
+}
+
+// One window of each kind, opened as the menus open it: its frame, title
+// bar included, lies on the screen (run at 1280x1024 and at 1024x768).
+void TestDesktop::everyKindOfWindowFitsTheScreen()
+{
+    QWidget *main = m_program->mainWindow();
+    const QRect area = main->screen()->availableGeometry();
+    QSet<QString> seen;
+    for (const int number : m_program->registry().created()) {
+        QWidget *w = m_program->registry().window(number);
+        const QString kind = QString::fromLatin1(w->metaObject()->className());
+        if (w == main || seen.contains(kind))
+            continue;
+        seen.insert(kind);
+        // The board pages' browser has its own test (filled windows).
+        if (number == 535 || number == 536)
+            continue;
+        openWindow(number, false);
+        QVERIFY2(QTest::qWaitForWindowExposed(w), qPrintable(kind));
+        QTRY_VERIFY2_WITH_TIMEOUT(frameOnScreen(w) != w->geometry() && area.contains(frameOnScreen(w)),
+                                  qPrintable(QStringLiteral("%1 (%2): frame %3,%4 %5x%6 outside %7x%8")
+                                                 .arg(kind)
+                                                 .arg(number)
+                                                 .arg(frameOnScreen(w).x())
+                                                 .arg(frameOnScreen(w).y())
+                                                 .arg(frameOnScreen(w).width())
+                                                 .arg(frameOnScreen(w).height())
+                                                 .arg(area.width())
+                                                 .arg(area.height())),
+                                  10000);
+        w->close();
+        QTRY_VERIFY(!w->isVisible());
+    }
+    QVERIFY(seen.size() > 15);
 }
 
 int main(int argc, char **argv)
