@@ -66,10 +66,11 @@ void BoardWindow::ensureView()
     layout()->addWidget(m_view);
 }
 
-void BoardWindow::showEvent(QShowEvent *event)
+void BoardWindow::setVisible(bool visible)
 {
-    ensureView();
-    QWidget::showEvent(event);
+    if (visible)
+        ensureView();
+    QWidget::setVisible(visible);
 }
 
 void BoardWindow::showStartPage()

@@ -27,8 +27,9 @@ public:
 
     void Button1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    // The view is made before the window's first showing creates its native
+    // window (see the browser module).
+    void setVisible(bool visible) override;
 
 private:
     void ensureView();

@@ -143,6 +143,11 @@ void TestDesktop::filledWindowsKeepTheirFrameInside()
                                                  .arg(frameOnScreen(w).height())),
                                   10000);
         QVERIFY(w->geometry().top() > area.top());
+        // Maximised as the window manager sees it, not merely large.
+        const quint32 maxVert = atomOf("_NET_WM_STATE_MAXIMIZED_VERT");
+        const quint32 maxHorz = atomOf("_NET_WM_STATE_MAXIMIZED_HORZ");
+        QTRY_VERIFY(windowProperty(w, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(maxVert)
+                    && windowProperty(w, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(maxHorz));
         // The user makes it small; the next opening fills the area again.
         w->setWindowState(Qt::WindowNoState);
         w->setGeometry(100, 100, 300, 200);
@@ -161,8 +166,9 @@ void TestDesktop::secondaryWindowsAreOwnedByTheMainWindow()
     const quint32 skipTaskbar = atomOf("_NET_WM_STATE_SKIP_TASKBAR");
     QVERIFY(!windowProperty(main, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(skipTaskbar));
     // A description page reached by "next", the help page, the autosave
-    // window, an error page and the music player.
-    for (const int number : {60, 529, 531, 520, 267}) {
+    // window, an error page, the music player and the board page for
+    // publishing (whose browser view is made at its first showing).
+    for (const int number : {60, 529, 531, 520, 267, 536}) {
         QWidget *w = m_program->registry().window(number);
         for (int opening = 0; opening < 2; ++opening) {
             openWindow(number, false);

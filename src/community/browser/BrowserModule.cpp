@@ -37,5 +37,12 @@ void shareContextsWithWidgets()
 extern "C" Q_DECL_EXPORT QWidget *veltranoCreateBrowserView(QWidget *parent)
 {
     shareContextsWithWidgets();
-    return new QWebEngineView(parent);
+    auto *view = new QWebEngineView(parent);
+    // An empty page makes the view's drawing surface now, while its window
+    // has no native window yet. Made later, after the window is shown, it
+    // makes Qt build the window's native window anew, and the new one has
+    // lost what the window manager was told (maximised, owned by the main
+    // window, no task-bar entry).
+    view->setUrl(QUrl(QStringLiteral("about:blank")));
+    return view;
 }
