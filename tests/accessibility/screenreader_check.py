@@ -91,20 +91,26 @@ pyatspi.Registry.registerEventListener(
     lambda e: inserted.append((e.detail1, e.any_data)) if e.source == editor else None,
     "object:text-changed:insert")
 
-# Into the script: the search field has the focus at start-up.
+# Into the script: the search field has the focus at start-up. The reader
+# puts text with umlauts in (its own way of editing), the user types after it.
 editor.queryComponent().grabFocus()
-typed = "x = 'Gr\u00fc\u00dfe'"
+given = "Gr\u00fc\u00dfe "
+check(editor.queryEditableText().insertText(0, given, len(given)), "the reader can insert text")
+text = editor.queryText()
+text.setCaretOffset(len(given))
+typed = "x = 1"
 subprocess.run(["xdotool", "type", "--delay", "40", typed], check=True)
 # The reader's events arrive through its main loop.
 context = GLib.MainContext.default()
 end = time.time() + 10
-while time.time() < end and len(inserted) < len(typed):
+while time.time() < end and len(inserted) < 1 + len(typed):
     context.iteration(False) or time.sleep(0.05)
 
+whole = given + typed
 text = editor.queryText()
-check(text.getText(0, -1) == typed, "the reader reads what was typed: %r" % text.getText(0, -1))
-check(text.caretOffset == len(typed), "the caret is after it (offset %d)" % text.caretOffset)
-check([d for d, _ in inserted] == list(range(len(typed))) and "".join(s for _, s in inserted) == typed,
-      "each typed character is announced at its offset: %r" % inserted)
+check(text.getText(0, -1) == whole, "the reader reads the script: %r" % text.getText(0, -1))
+check(text.caretOffset == len(whole), "the caret is after it (offset %d)" % text.caretOffset)
+expected = [(0, given)] + [(len(given) + i, c) for i, c in enumerate(typed)]
+check(inserted == expected, "each change is announced at its character offset: %r" % inserted)
 
 sys.exit(1 if failures else 0)

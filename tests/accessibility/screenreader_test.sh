@@ -29,8 +29,6 @@ done
 # What a screen reader does when it starts.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
   string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null
-# A German keyboard, so the umlauts typed below are keys of their own.
-setxkbmap de
 openbox >/dev/null 2>&1 &
 pids+=($!)
 "$program" >"$home/program.log" 2>&1 &
