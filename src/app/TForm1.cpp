@@ -118,6 +118,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     SynEdit1 = new ScriptEditor(central);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
+    SynEdit1->setAccessibleName(QStringLiteral("Script"));
     layout->addWidget(SynEdit1, 1);
     setCentralWidget(central);
 
@@ -168,6 +169,7 @@ void TForm1::buildSearchBar(QWidget *central)
     edtCommandSearchValue = new QLineEdit(pnlCommandSearchControls);
     edtCommandSearchValue->setObjectName(QStringLiteral("edtCommandSearchValue"));
     edtCommandSearchValue->setFixedWidth(344);
+    lblCommandSearch->setBuddy(edtCommandSearchValue); // names the field for screen readers
     btnCommandSearchStart = new QPushButton(QStringLiteral("Suche Starten"), pnlCommandSearchControls);
     btnCommandSearchStart->setObjectName(QStringLiteral("btnCommandSearchStart"));
     btnCommandSearchClose = new QPushButton(QStringLiteral("Schließen"), pnlCommandSearchControls);

@@ -255,10 +255,12 @@ void DescriptionPage::buildBody(const Page &page, int &right, int &bottom)
     const int step = lineStep(fm);
     int y = kMargin;
     right = 0;
+    QString caption; // the text line above a box names it for screen readers
     for (const BodyItem &item : page.body) {
         if (item.example) {
             y += 2;
             QWidget *box = makeBox(*item.example, this, kMargin, y);
+            box->setAccessibleName(caption.isEmpty() ? QStringLiteral("Beispiel") : caption);
             m_boxes << box;
             right = std::max(right, box->geometry().right() + 1);
             y = box->geometry().bottom() + 1 + kBoxGap;
@@ -268,6 +270,9 @@ void DescriptionPage::buildBody(const Page &page, int &right, int &bottom)
             auto *label = new QLabel(this);
             label->setTextFormat(Qt::PlainText);
             label->setText(item.text);
+            caption = item.text.trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
             label->setGeometry(kMargin, y, fm.horizontalAdvance(item.text) + 2, fm.height());
             m_lines << item.text;
             m_lineTops << y;

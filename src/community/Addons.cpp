@@ -44,6 +44,7 @@ void AddonPage::ensureBuilt()
         Memo1 = new QPlainTextEdit(data.text, this);
         Memo1->setObjectName(QStringLiteral("Memo1"));
         Memo1->setReadOnly(true);
+        Memo1->setAccessibleName(windowTitle());
         if (data.code) {
             Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -54,6 +55,7 @@ void AddonPage::ensureBuilt()
         Edit1 = new QLineEdit(data.loadCommand, this);
         Edit1->setObjectName(QStringLiteral("Edit1"));
         Edit1->setReadOnly(true);
+        Edit1->setAccessibleName(QStringLiteral("Befehl zum Laden"));
         layout->addWidget(Edit1);
     }
     if (data.okButton)

@@ -65,12 +65,17 @@ ContactWindow::ContactWindow(const Contributor &person, std::function<HttpClient
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
-    layout->addWidget(plain(QStringLiteral("Absender"), this));
-    layout->addWidget(Edit2);
-    layout->addWidget(plain(QStringLiteral("Betreff"), this));
-    layout->addWidget(Edit3);
-    layout->addWidget(plain(QStringLiteral("Deine Nachricht"), this));
-    layout->addWidget(Memo1, 1);
+    // The captions name their fields (for screen readers too).
+    const auto captioned = [this, layout](const QString &caption, QWidget *field, int stretch = 0) {
+        QLabel *label = plain(caption, this);
+        label->setBuddy(field);
+        layout->addWidget(label);
+        layout->addWidget(field, stretch);
+    };
+    Edit1->setAccessibleName(QStringLiteral("Empfänger"));
+    captioned(QStringLiteral("Absender"), Edit2);
+    captioned(QStringLiteral("Betreff"), Edit3);
+    captioned(QStringLiteral("Deine Nachricht"), Memo1, 1);
     layout->addLayout(buttonRow());
 
     connect(BitBtn1, &QPushButton::clicked, this, &ContactWindow::BitBtn1Click);
@@ -116,12 +121,14 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
         if (value->isEmpty())
             continue;
         const int row = rows->rowCount();
-        rows->addWidget(plain(caption, this), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        QLabel *captionLabel = plain(caption, this);
+        rows->addWidget(captionLabel, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         if (value == &person.icq) {
             // An edit, so the number can be selected and copied.
             IcqEdit = new QLineEdit(*value, this);
             IcqEdit->setObjectName(QStringLiteral("IcqEdit"));
             IcqEdit->setReadOnly(true);
+            captionLabel->setBuddy(IcqEdit);
             rows->addWidget(IcqEdit, row, 1);
         } else {
             rows->addWidget(plain(*value, this), row, 1);

@@ -68,6 +68,11 @@ TForm35::TForm35(QWidget *parent)
     layout->addWidget(Label4);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttonRow());
+    // The captions name their fields (for screen readers too).
+    Label2->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+    Label4->setBuddy(Memo1);
+    Edit1->setAccessibleName(QStringLiteral("Empfänger"));
 
     QWidget::setTabOrder(Edit1, Edit2);
     QWidget::setTabOrder(Edit2, Edit3);

@@ -70,6 +70,11 @@ TForm531::TForm531(ScriptFiles &files, QWidget *parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(checkMarkIcon());
     BitBtn1->setIconSize(QSize(20, 20));
+    // A picture only: screen readers and the tooltip say what it does.
+    BitBtn1->setAccessibleName(QStringLiteral("Autosave einstellen"));
+    BitBtn1->setToolTip(BitBtn1->accessibleName());
+    Label1->setBuddy(Edit1);
+    Button1->setAccessibleName(QStringLiteral("Speicherpfad wählen"));
     Button2 = new QPushButton(QStringLiteral("Oke"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setEnabled(false);

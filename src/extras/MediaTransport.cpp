@@ -83,6 +83,7 @@ MediaTransport::MediaTransport(MediaBackend *player, QWidget *parent)
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(kLooks[i].name));
         button->setToolTip(QString::fromUtf8(kLooks[i].tip));
+        button->setAccessibleName(button->toolTip()); // a picture only: the name is for screen readers
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(button, &QToolButton::clicked, this, [this, which] { press(which); });
         row->addWidget(button);

@@ -45,6 +45,7 @@ TForm267::TForm267(QWidget *parent) : QWidget(parent, Qt::Window)
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListBox1"));
+    m_list->setAccessibleName(QStringLiteral("Wiedergabeliste"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setGeometry(0, kBarHeight, kListWidth, kListHeight);
     setFixedSize(kListWidth, kBarHeight + kListHeight);

@@ -69,13 +69,17 @@ TForm274::TForm274(TForm273 *board, QWidget *parent)
     placement::makeSecondary(this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Überschrift"), this));
+    auto *headingLabel = new QLabel(QStringLiteral("Überschrift"), this);
+    layout->addWidget(headingLabel);
     m_heading = new QLineEdit(this);
     m_heading->setObjectName(QStringLiteral("Edit1"));
+    headingLabel->setBuddy(m_heading); // names the field for screen readers
     layout->addWidget(m_heading);
-    layout->addWidget(new QLabel(QStringLiteral("Beschreibung"), this));
+    auto *descriptionLabel = new QLabel(QStringLiteral("Beschreibung"), this);
+    layout->addWidget(descriptionLabel);
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("Memo1"));
+    descriptionLabel->setBuddy(m_description);
     m_description->setMinimumHeight(120);
     layout->addWidget(m_description);
     m_choice = new todo::SlotChoice(this);

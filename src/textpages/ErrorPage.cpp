@@ -55,6 +55,7 @@ void ErrorPage::ensureBuilt()
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("Memo1"));
     m_text->setReadOnly(true);
+    m_text->setAccessibleName(windowTitle());
     m_text->setPlainText(errorPageLines(m_content).join(QLatin1Char('\n')));
 
     auto *layout = new QVBoxLayout(this);

@@ -13,6 +13,7 @@
 #include "editor/InsertSnippet.h"
 #include "editor/ScriptEditor.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include <QTreeWidget>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -124,6 +126,7 @@ private slots:
     void trayRoundTripKeepsTheScript();
     void startupPaintsSplashFirstAndRemovesItBeforeShowing();
     void builtInPicturesAreThePaintedOnes();
+    void everyControlHasAName();
     void closingMainWindowEndsProgramWithOtherWindowsOpen();
 };
 
@@ -561,6 +564,49 @@ void TestMainWindow::trayRoundTripKeepsTheScript()
     form.showMinimized();
     QCoreApplication::processEvents();
     QVERIFY(!form.isInTray());
+}
+
+// What a screen reader says for each field, button and list: every one in
+// every window has a name (a caption made its buddy, or a name of its own
+// for picture buttons and boxes without a caption).
+void TestMainWindow::everyControlHasAName()
+{
+    Started s;
+    QStringList unnamed;
+    std::function<void(QAccessibleInterface *, const QString &)> walk = [&](QAccessibleInterface *i,
+                                                                             const QString &where) {
+        if (!i)
+            return;
+        switch (i->role()) {
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::EditableText:
+        case QAccessible::ComboBox:
+        case QAccessible::List:
+        case QAccessible::SpinBox:
+            if (!i->state().invisible && i->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << QStringLiteral("%1: %2 %3").arg(where, i->object()->metaObject()->className(),
+                                                            i->object()->objectName());
+            break;
+        default:
+            break;
+        }
+        for (int c = 0; c < i->childCount(); ++c)
+            walk(i->child(c), where);
+    };
+    walk(QAccessible::queryAccessibleInterface(s.form), QStringLiteral("main window"));
+    // Every window as its menu item shows it (contents are built then); the
+    // board pages' browser view is left to the board page tests.
+    for (const int number : s.program.registry().created()) {
+        if (number == 535 || number == 536)
+            continue;
+        QWidget *w = s.window(number);
+        openWindow(number, false);
+        walk(QAccessible::queryAccessibleInterface(w), QStringLiteral("%1 %2").arg(number).arg(w->windowTitle()));
+        w->close();
+    }
+    QCOMPARE(unnamed, QStringList());
 }
 
 // Start-up uses the pictures painted at build time in place; a damaged or
