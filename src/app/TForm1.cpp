@@ -135,15 +135,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         PopupMenu1->exec(pos);
     });
     connect(SynEdit1, &ScriptEditor::findRequested, this, &TForm1::findRequested);
-    // F10 opens the menu bar, as in other desktop programs.
-    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] {
-        const QList<QAction *> top = menuBar()->actions();
-        if (!top.isEmpty()) {
-            menuBar()->setFocus(Qt::ShortcutFocusReason);
-            menuBar()->setActiveAction(top.first());
-        }
-    });
+    menucommand::openMenuBarOnF10(this, menuBar());
 
     setWindowState(Qt::WindowMaximized);
     SynEdit1->setFocus();

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QVariant>
 
 namespace menucommand {
@@ -104,6 +106,18 @@ Handler handler(const QAction *action)
 {
     const HandlerHolder *holder = holderOf(action);
     return holder ? holder->handler : Handler();
+}
+
+void openMenuBarOnF10(QWidget *window, QMenuBar *bar)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F10), window);
+    QObject::connect(key, &QShortcut::activated, bar, [bar] {
+        const QList<QAction *> top = bar->actions();
+        if (!top.isEmpty()) {
+            bar->setFocus(Qt::ShortcutFocusReason);
+            bar->setActiveAction(top.first());
+        }
+    });
 }
 
 } // namespace menucommand

@@ -6,6 +6,8 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
+class QWidget;
 
 // Menu items whose click handler can be run directly. The catalogue search
 // runs a found item's handler itself, also while the item is disabled (a
@@ -29,6 +31,10 @@ Handler handler(const QAction *action);
 QString caption(const QAction *action);
 // Sets `action`'s text to `shown` and keeps `given` as its caption.
 void setShownText(QAction *action, const QString &shown, const QString &given);
+
+// F10 in `window` opens the first menu of `bar`, as in other desktop
+// programs.
+void openMenuBarOnF10(QWidget *window, QMenuBar *bar);
 
 // Large menus make their items when first opened: `fill` runs once, the
 // first time `menu` is about to show or is completed below.

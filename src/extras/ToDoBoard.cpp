@@ -54,6 +54,9 @@ TForm273::TForm273(QWidget *parent) : QMainWindow(parent)
     placement::makeSecondary(this);
 
     QMenu *menu = menuBar()->addMenu(QStringLiteral("ToDo"));
+    // Reachable from the keyboard: Alt+T and F10.
+    menucommand::setShownText(menu->menuAction(), QStringLiteral("&ToDo"), QStringLiteral("ToDo"));
+    menucommand::openMenuBarOnF10(this, menuBar());
     // "Ändern" writes a new note over a slot, so it opens the same entry
     // window as "Neu"; nothing is loaded into it.
     menucommand::add(menu, QStringLiteral("Neu"), [] { openWindow(todo::kEntryWindow, false); });

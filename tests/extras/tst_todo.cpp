@@ -71,7 +71,7 @@ template <typename Window> void checkExactly(Window *window, const QList<int> &b
 QAction *menuItem(QMenuBar *bar, const QString &menu, const QString &item)
 {
     for (QAction *top : bar->actions()) {
-        if (top->text() == menu && top->menu()) {
+        if (menucommand::caption(top) == menu && top->menu()) {
             for (QAction *action : top->menu()->actions()) {
                 if (action->text() == item)
                     return action;
@@ -266,6 +266,21 @@ void TestToDo::windowsAndMenu()
         board->setWindowState(Qt::WindowNoState);
         board->close();
     }
+
+    // Its menu is reached from the keyboard: F10, and Alt+T (the shown text
+    // carries the mnemonic, the caption stays as given).
+    openWindow(todo::kBoardWindow, false);
+    QVERIFY(QTest::qWaitForWindowActive(board));
+    QAction *top = board->menuBar()->actions().first();
+    QCOMPARE(top->text(), QStringLiteral("&ToDo"));
+    QTest::keyClick(board, Qt::Key_F10);
+    QCOMPARE(board->menuBar()->activeAction(), top);
+    QTRY_VERIFY(top->menu()->isVisible());
+    top->menu()->hide();
+    QTest::keyClick(board, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(top->menu()->isVisible());
+    top->menu()->hide();
+    board->close();
 
     // "Neu" and "Ändern" open the entry window, "Löschen" the delete window,
     // never modally.
