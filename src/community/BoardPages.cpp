@@ -7,8 +7,6 @@
 
 #include "core/Failure.h"
 
-#include <QDir>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -32,12 +30,11 @@ QWidget *createBrowserView(QWidget *parent)
     static Create create = nullptr;
     if (!create) {
         prepareBrowserEngine();
-        QLibrary module(QDir(privatepaths::privateDirectory()).filePath(QStringLiteral("veltrano_browser")));
-        if (module.load())
-            create = reinterpret_cast<Create>(module.resolve("veltranoCreateBrowserView"));
+        QString why;
+        create = reinterpret_cast<Create>(
+            privatepaths::moduleFunction(QStringLiteral("veltrano_browser"), "veltranoCreateBrowserView", &why));
         if (!create)
-            throw Failure(QStringLiteral("Die Browser-Ansicht konnte nicht geladen werden: %1")
-                              .arg(module.errorString()));
+            throw Failure(QStringLiteral("Die Browser-Ansicht konnte nicht geladen werden: %1").arg(why));
     }
     return create(parent);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 
 namespace privatepaths {
 
@@ -19,6 +20,15 @@ QString privateDirectory()
     if (QFileInfo::exists(buildTop.filePath(QStringLiteral("CMakeCache.txt"))))
         return QDir::cleanPath(buildTop.filePath(QStringLiteral(VELTRANO_BUILD_PRIVATE_DIR)));
     return installed;
+}
+
+QFunctionPointer moduleFunction(const QString &file, const char *symbol, QString *error)
+{
+    QLibrary module(file.contains(QLatin1Char('/')) ? file : QDir(privateDirectory()).filePath(file));
+    QFunctionPointer function = module.load() ? module.resolve(symbol) : nullptr;
+    if (!function && error)
+        *error = module.errorString();
+    return function;
 }
 
 } // namespace privatepaths
