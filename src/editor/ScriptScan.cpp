@@ -230,9 +230,12 @@ QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
     const QString text = latin(line);
 
     // A module-level handler whose name is one slip away from an event's.
+    // A leading underscore makes a private helper (a callback registered by
+    // hand, def _round_end(ev)), no handler.
     if (open == Open::Code && line.startsWith("def")) {
         const Handler h = handlerOf(line);
-        if (!h.name.isEmpty() && h.params == 1 && handlerParams().contains(h.param) && !vocabulary.isEvent(h.name)) {
+        if (!h.name.isEmpty() && !h.name.startsWith(QLatin1Char('_')) && h.params == 1
+            && handlerParams().contains(h.param) && !vocabulary.isEvent(h.name)) {
             const QString near = catalogue::nearMiss(h.name, vocabulary.eventList());
             if (!near.isEmpty())
                 marks << Mark{int(text.indexOf(h.name)), int(h.name.size()),
@@ -264,8 +267,10 @@ QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
                           QStringLiteral("Unbekannter Befehl es.%1 – meinten Sie es.%2?").arg(top, near)};
     }
 
-    // ev['key'] in a handler of a known event: a key one slip from one of
-    // its keys, or one that only other events have.
+    // ev['key'] in a handler of a known event: a key that no event has at
+    // all (nor EventScripts adds). A key some event has stays unmarked even
+    // where this event lacks it: addons for several games read other games'
+    // keys and fall back.
     if (handler.params > 0 && vocabulary.isEvent(handler.name) && vocabulary.judgesKeysOf(handler.name)) {
         // Built for one parameter name and kept: compiling it anew for each
         // line on screen was most of a keystroke's cost.
@@ -279,21 +284,28 @@ QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
         for (auto it = access.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const QString key = m.captured(2);
-            if (!code.at(int(m.capturedStart(0))) || vocabulary.eventHasKey(handler.name, key))
+            if (!code.at(int(m.capturedStart(0))) || vocabulary.eventHasKey(handler.name, key)
+                || vocabulary.isKnownKey(key))
                 continue;
             const int start = int(m.capturedStart(2)), length = int(key.size());
-            const QString near = catalogue::nearMiss(key, vocabulary.judgedKeys(handler.name));
+            const QStringList keys = vocabulary.judgedKeys(handler.name);
+            const QString near = catalogue::nearMiss(key, keys);
             if (!near.isEmpty()) {
                 marks << Mark{start, length,
                               QStringLiteral("Unbekannte Event-Variable '%1' in %2 – meinten Sie '%3'?")
                                   .arg(key, handler.name, near)};
                 continue;
             }
-            const QStringList others = vocabulary.eventsWithKey(key);
-            if (!others.isEmpty())
-                marks << Mark{start, length,
-                              QStringLiteral("%1 hat keine Event-Variable '%2' – die gibt es nur bei %3")
-                                  .arg(handler.name, key, joined(others))};
+            // No slip: 'username' for es_username, 'es_attacker' for one of
+            // the es_attacker... keys. Name what the event has around it.
+            QStringList around;
+            for (const QString &k : keys)
+                if (k.contains(key))
+                    around << QLatin1Char('\'') + k + QLatin1Char('\'');
+            QString message = QStringLiteral("Unbekannte Event-Variable '%1' – kein Event hat sie").arg(key);
+            if (!around.isEmpty())
+                message += QStringLiteral("; %1 hat %2").arg(handler.name, joined(around));
+            marks << Mark{start, length, message};
         }
     }
     return marks;

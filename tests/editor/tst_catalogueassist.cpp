@@ -115,6 +115,7 @@ void TestCatalogueAssist::completionAfterTriggers_data()
     QTest::newRow("ordinary word") << QStringList{""} << "userid = 5 " << none;
     QTest::newRow("comment") << QStringList{""} << "# es." << none;
     QTest::newRow("string") << QStringList{""} << "x = 'es." << none;
+    QTest::newRow("string past an escaped quote") << QStringList{""} << "x = 'it\\'s es." << none;
     QTest::newRow("indented def") << QStringList{"class A:", ""} << "    def " << none;
     QTest::newRow("other dict") << QStringList{"def player_death(ev):", ""} << "    data['" << none;
 }
@@ -284,9 +285,15 @@ void TestCatalogueAssist::marks_data()
     QTest::newRow("near-miss key") << QStringList{"def player_death(ev):", "    es.msg(ev['useird'])"} << 1
                                    << QStringList{"useird"}
                                    << "Unbekannte Event-Variable 'useird' in player_death – meinten Sie 'userid'?";
-    QTest::newRow("key of other events only") << QStringList{"def player_spawn(ev):", "    a = ev['attacker']"} << 1
-                                              << QStringList{"attacker"}
-                                              << "player_spawn hat keine Event-Variable 'attacker' – die gibt es nur bei player_death, player_hurt, vip_killed";
+    // Keys no event has, though no slip from one: bugs found in real addons.
+    QTest::newRow("key no event has") << QStringList{"def bomb_planted(event_var):", "    es.msg(event_var['username'])"} << 1
+                                      << QStringList{"username"}
+                                      << "Unbekannte Event-Variable 'username' – kein Event hat sie; bomb_planted hat 'es_username'";
+    QTest::newRow("key no event has, several around") << QStringList{"def player_death(event_var):", "    t = event_var['es_attacker']"} << 1
+                                                      << QStringList{"es_attacker"}
+                                                      << "Unbekannte Event-Variable 'es_attacker' – kein Event hat sie; player_death hat 'es_attackerarmor', 'es_attackerdead', 'es_attackerdeaths' ...";
+    QTest::newRow("key nobody knows") << QStringList{"def player_say(ev):", "    ev['my_own_key']"} << 1 << QStringList{"my_own_key"}
+                                      << "Unbekannte Event-Variable 'my_own_key' – kein Event hat sie";
     QTest::newRow("key, parameter named event_var") << QStringList{"def player_hurt(event_var):", "    d = int(event_var[\"dmg_healht\"])"}
                                                     << 1 << QStringList{"dmg_healht"}
                                                     << "Unbekannte Event-Variable 'dmg_healht' in player_hurt – meinten Sie 'dmg_health'?";
@@ -304,11 +311,17 @@ void TestCatalogueAssist::marks_data()
     QTest::newRow("docstring lines") << QStringList{"\"\"\"Hilfe:", "es.msgg('x')", "\"\"\""} << 1 << none << "";
     QTest::newRow("other objects") << QStringList{"mes.msgg()", "self.es.msgg()"} << 1 << none << "";
     QTest::newRow("helper named like an event") << QStringList{"def player_slay(userid):"} << 0 << none << "";
+    QTest::newRow("private callback") << QStringList{"def _round_end(ev):", "def _player_deaht(event_var):"} << 1 << none << "";
+    // Code for several Source games reads another game's key and falls back.
+    QTest::newRow("key of another event") << QStringList{"def player_hurt(ev):", "    d = ev['damage'] if 'damage' in ev else ev['dmg_health']"}
+                                          << 1 << none << "";
+    QTest::newRow("key of another event, no userid there") << QStringList{"def round_start(ev):", "    ev['userid'], ev['es_username']"}
+                                                           << 1 << none << "";
+    QTest::newRow("escaped quote in a string") << QStringList{"x = 'it\\'s es.msgg'"} << 0 << none << "";
     QTest::newRow("user function") << QStringList{"def my_helper(ev):", "    ev['useird']"} << 1 << none << "";
     QTest::newRow("keys EventScripts adds") << QStringList{"def player_death(ev):", "    ev['es_attackerindex'], ev['es_event'], ev['dominated']"}
                                             << 1 << none << "";
     QTest::newRow("event with unknown keys") << QStringList{"def player_info(ev):", "    ev['useird']"} << 1 << none << "";
-    QTest::newRow("key nobody knows") << QStringList{"def player_say(ev):", "    ev['my_own_key']"} << 1 << none << "";
     QTest::newRow("other dictionary") << QStringList{"def player_death(ev):", "    d['useird']"} << 1 << none << "";
     QTest::newRow("module level ev") << QStringList{"x = ev['useird']"} << 0 << none << "";
 }
@@ -332,29 +345,24 @@ void TestCatalogueAssist::marks()
 void TestCatalogueAssist::marksFollowEdits()
 {
     Editor e;
-    e.load({"def player_death(ev):", "    es.msg(ev['userid'])"});
+    e.load({"def my_plant(ev):", "    es.msg(ev['sit'])"});
     QCoreApplication::processEvents();
     QVERIFY(markedOn(e.editor, e.marks(), 1).isEmpty());
-    // Renaming the handler re-judges the body: round_start has no userid.
-    e.editor.setSelection(0, 4, 0, 16);
-    e.type("round_start");
-    QCOMPARE(e.line(0), QStringLiteral("def round_start(ev):"));
+    // Renaming the function into a handler judges the body: 'sit' is a slip.
+    e.editor.setSelection(0, 4, 0, 12);
+    e.type("bomb_planted");
+    QCOMPARE(e.line(0), QStringLiteral("def bomb_planted(ev):"));
     QCoreApplication::processEvents();
-    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"userid"});
+    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"sit"});
     e.load({"def player_spawn(ev):", "    x = ev['userid']"});
     const long end = e.editor.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, 1L);
-    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, end - 8);
-    e.type("atta");
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    e.type("cker");
-    QCOMPARE(e.line(1), QStringLiteral("    x = ev['attacker']"));
+    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, end - 2);
+    QTest::keyClick(&e.editor, Qt::Key_Backspace);
+    QTest::keyClick(&e.editor, Qt::Key_Backspace);
+    e.type("name");
+    QCOMPARE(e.line(1), QStringLiteral("    x = ev['username']"));
     QCoreApplication::processEvents();
-    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"attacker"});
+    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"username"});
 }
 
 void TestCatalogueAssist::addonsAsAdminsWriteThemCarryNoMark_data()
