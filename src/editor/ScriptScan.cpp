@@ -173,6 +173,29 @@ QString callBefore(const QByteArray &line, int bracket)
     return latin(name);
 }
 
+QString callAround(const QByteArray &line, int pos, Open open)
+{
+    const QList<bool> code = codeMask(line, open);
+    int depth = 0;
+    for (int i = qMin(pos, int(line.size())) - 1; i >= 0; --i) {
+        if (!code.at(i))
+            continue;
+        const char c = line.at(i);
+        if (c == ')' || c == ']' || c == '}')
+            ++depth;
+        else if (c == '[' || c == '{')
+            depth = qMax(0, depth - 1);
+        else if (c == '(' && depth-- == 0) {
+            // A bare bracket (a tuple, a grouping) belongs to no call; the
+            // one around it may.
+            if (const QString name = callBefore(line, i); !name.isEmpty())
+                return name;
+            depth = 0;
+        }
+    }
+    return {};
+}
+
 Word wordAt(const QByteArray &line, int pos, Open open, const Handler &handler)
 {
     Word w;

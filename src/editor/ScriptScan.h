@@ -52,6 +52,11 @@ Trigger triggerAt(const QByteArray &before, Open open, const Handler &handler);
 // ("es.msg" for "es.msg("), or "".
 QString callBefore(const QByteArray &line, int bracket);
 
+// The call whose brackets `pos` stands in on this line ("es.tell" for the
+// caret anywhere in es.tell(userid, 'x')), the innermost of nested calls;
+// "" outside any call.
+QString callAround(const QByteArray &line, int pos, Open open = Open::Code);
+
 // The word under `pos`: a dotted name ("es.msg", "player_death", "es"), or
 // an event key when `pos` stands in the key of ev['key'] (`key` is set).
 struct Word {

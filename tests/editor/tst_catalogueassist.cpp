@@ -10,6 +10,7 @@
 #include "editor/ScriptEditor.h"
 
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -230,21 +231,46 @@ void TestCatalogueAssist::documentationKey_data()
 {
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("at"); // the caret goes before this text
+    QTest::addColumn<QString>("at"); // the caret goes before this text; "": to the line's end
     QTest::addColumn<int>("page");   // 0: nothing opens
     QTest::addColumn<bool>("modal");
+    QTest::addColumn<QString>("notice"); // shown instead of a page
 
-    QTest::newRow("command") << QStringList{"es.msg('Hallo')"} << 0 << "sg(" << 229 << true;
-    QTest::newRow("caret on the module part") << QStringList{"es.tell(1, 'x')"} << 0 << "s.tell" << 514 << false;
-    QTest::newRow("library function") << QStringList{"gamethread.delayed(1, f)"} << 0 << "delayed" << 304 << false;
-    QTest::newRow("real spelling") << QStringList{"es.ForceServerCommand('x')"} << 0 << "Server" << 139 << true;
-    QTest::newRow("module") << QStringList{"import playerlib"} << 0 << "player" << 42 << true;
-    QTest::newRow("event") << QStringList{"def player_death(ev):"} << 0 << "death" << 115 << true;
-    QTest::newRow("event variable") << QStringList{"def player_hurt(ev):", "    x = ev['attacker']"} << 1 << "tacker" << 118 << true;
-    QTest::newRow("load") << QStringList{"def load():"} << 0 << "oad" << 60 << true;
-    QTest::newRow("unknown word") << QStringList{"myvalue = 5"} << 0 << "value" << 0 << false;
-    QTest::newRow("misspelt command") << QStringList{"es.msgg('x')"} << 0 << "sgg" << 0 << false;
-    QTest::newRow("key the event lacks") << QStringList{"def player_spawn(ev):", "    ev['attacker']"} << 1 << "tacker" << 0 << false;
+    QTest::newRow("command") << QStringList{"es.msg('Hallo')"} << 0 << "sg(" << 229 << true << "";
+    QTest::newRow("caret on the module part") << QStringList{"es.tell(1, 'x')"} << 0 << "s.tell" << 514 << false << "";
+    QTest::newRow("library function") << QStringList{"gamethread.delayed(1, f)"} << 0 << "delayed" << 304 << false << "";
+    QTest::newRow("real spelling") << QStringList{"es.ForceServerCommand('x')"} << 0 << "Server" << 139 << true << "";
+    QTest::newRow("module") << QStringList{"import playerlib"} << 0 << "player" << 42 << true << "";
+    QTest::newRow("event") << QStringList{"def player_death(ev):"} << 0 << "death" << 115 << true << "";
+    QTest::newRow("event variable") << QStringList{"def player_hurt(ev):", "    x = ev['attacker']"} << 1 << "tacker" << 118 << true << "";
+    QTest::newRow("load") << QStringList{"def load():"} << 0 << "oad" << 60 << true << "";
+    // Names without a page of their own: their module's.
+    QTest::newRow("es name beyond the menus") << QStringList{"info = es.AddonInfo()"} << 0 << "Info" << 41 << true << "";
+    QTest::newRow("library without pages") << QStringList{"cmdlib.registerSayCommand('!x', f, 'd')"} << 0 << "register" << 38 << true << "";
+    // Inside a call's brackets: the call's page.
+    QTest::newRow("right after the bracket") << QStringList{"es.tell("} << 0 << "" << 514 << false << "";
+    QTest::newRow("between the brackets") << QStringList{"es.tell()"} << 0 << ")" << 514 << false << "";
+    QTest::newRow("on an argument") << QStringList{"es.tell(userid, 'Hallo')"} << 0 << "erid" << 514 << false << "";
+    QTest::newRow("in a text argument") << QStringList{"es.tell(userid, 'Hallo')"} << 0 << "llo" << 514 << false << "";
+    QTest::newRow("innermost call") << QStringList{"es.msg(es.getplayername(userid))"} << 0 << "userid" << 198 << true << "";
+    QTest::newRow("after a nested call") << QStringList{"es.msg(es.getplayername(userid), x)"} << 0 << "x)" << 229 << true << "";
+    // No page: said briefly; a red mark: its explanation.
+    QTest::newRow("unknown word") << QStringList{"myvalue = 5"} << 0 << "value" << 0 << false
+                                  << "Zu myvalue gibt es keine Beschreibung.";
+    QTest::newRow("nothing at the caret") << QStringList{"x = 1", ""} << 1 << "" << 0 << false
+                                          << "Hier steht kein Name, zu dem es eine Beschreibung gibt.";
+    QTest::newRow("a number") << QStringList{"x = 15"} << 0 << "5" << 0 << false
+                                          << "Hier steht kein Name, zu dem es eine Beschreibung gibt.";
+    QTest::newRow("call without a page") << QStringList{"myfunction(x)"} << 0 << "x)" << 0 << false
+                                         << "Zu x gibt es keine Beschreibung.";
+    QTest::newRow("key the event lacks") << QStringList{"def player_spawn(ev):", "    ev['attacker']"} << 1 << "tacker" << 0 << false
+                                         << "Zu 'attacker' gibt es keine Beschreibung.";
+    QTest::newRow("marked command") << QStringList{"es.msgg('x')"} << 0 << "sgg" << 0 << false
+                                    << "Unbekannter Befehl es.msgg – meinten Sie es.msg?";
+    QTest::newRow("caret right after a marked word") << QStringList{"es.msgg('x')"} << 0 << "('x" << 0 << false
+                                                     << "Unbekannter Befehl es.msgg – meinten Sie es.msg?";
+    QTest::newRow("marked key") << QStringList{"def bomb_planted(ev):", "    es.msg(ev['username'])"} << 1 << "name" << 0 << false
+                                << "Unbekannte Event-Variable 'username' – kein Event hat sie; bomb_planted hat 'es_username'";
 }
 
 void TestCatalogueAssist::documentationKey()
@@ -254,17 +280,22 @@ void TestCatalogueAssist::documentationKey()
     QFETCH(QString, at);
     QFETCH(int, page);
     QFETCH(bool, modal);
+    QFETCH(QString, notice);
     ScriptEditor editor;
     QList<std::pair<int, bool>> opened;
-    new DocumentationKey(&editor, [&](int p, bool m) { opened << std::pair{p, m}; });
+    QStringList notices;
+    new DocumentationKey(&editor, [&](int p, bool m) { opened << std::pair{p, m}; },
+                         [&](const QString &text) { notices << text; });
     editor.setScriptLines(script);
     const long lineStart = editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
-    editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, lineStart + long(script.at(line).indexOf(at)));
+    const long column = at.isEmpty() ? long(script.at(line).toUtf8().size()) : long(script.at(line).indexOf(at));
+    editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, lineStart + column);
     QTest::keyClick(&editor, Qt::Key_F1);
     if (page)
         QCOMPARE(opened, (QList<std::pair<int, bool>>{{page, modal}}));
     else
         QVERIFY(opened.isEmpty());
+    QCOMPARE(notices, notice.isEmpty() ? QStringList() : QStringList{notice});
     QVERIFY(!editor.isScriptModified());
 }
 
@@ -539,6 +570,21 @@ void TestCatalogueAssist::startUpAttachesTheHelpToTheMainEditor()
     QWidget *page = program.registry().window(304);
     QVERIFY(page && page->isVisible());
     page->hide();
+    // Where there is no page, a tooltip at the caret says so; the editor
+    // keeps the focus.
+    editor->activateWindow();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "meinwert = 5");
+    QTest::keyClick(editor, Qt::Key_Home);
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_F1);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Zu meinwert gibt es keine Beschreibung."));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QToolTip::hideText();
 }
 
 int main(int argc, char **argv)
