@@ -73,6 +73,7 @@ private slots:
     void marks_data();
     void marks();
     void marksFollowEdits();
+    void marksAfterScrolling();
     void addonsAsAdminsWriteThemCarryNoMark_data();
     void addonsAsAdminsWriteThemCarryNoMark();
     void startUpAttachesTheHelpToTheMainEditor();
@@ -183,6 +184,15 @@ void TestCatalogueAssist::chosenKeyClosesItsBracket()
     Editor e;
     e.load({"def player_hurt(ev):", ""});
     e.type("    d = ev['dmg_h");
+    QTest::keyClick(&e.editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.line(1), QStringLiteral("    d = ev['dmg_health']"));
+
+    // Where the string and bracket are there already, none are added.
+    e.load({"def player_hurt(ev):", "    d = ev['dmg_h']"});
+    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                           e.editor.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, 1L) - 2);
+    QVERIFY(e.completion()->showAtCaret());
     QTest::keyClick(&e.editor, Qt::Key_Tab);
     QCoreApplication::processEvents();
     QCOMPARE(e.line(1), QStringLiteral("    d = ev['dmg_health']"));
@@ -396,6 +406,32 @@ void TestCatalogueAssist::marksFollowEdits()
     QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"username"});
 }
 
+void TestCatalogueAssist::marksAfterScrolling()
+{
+    Editor e(300);
+    QStringList script{"def load():"};
+    for (int i = 0; i < 600; ++i)
+        script << QStringLiteral("    x = %1").arg(i);
+    script << "    es.msgg('tief unten')";
+    e.load(script, 0);
+    QCoreApplication::processEvents();
+    const int last = int(script.size()) - 1;
+    // Only what is on screen is checked: far below nothing is marked yet.
+    QVERIFY(markedOn(e.editor, e.marks(), last).isEmpty());
+    e.editor.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, long(last - 5));
+    QCoreApplication::processEvents();
+    QCOMPARE(markedOn(e.editor, e.marks(), last), QStringList{"es.msgg"});
+    // Typing there marks at once; the lines at the top are left as they are.
+    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, e.editor.SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    QTest::keyClick(&e.editor, Qt::Key_Return);
+    e.type("es.tel(1, 'x')");
+    QCoreApplication::processEvents();
+    QCOMPARE(markedOn(e.editor, e.marks(), last + 1), QStringList{"es.tel"});
+    e.editor.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 0L);
+    QCoreApplication::processEvents();
+    QVERIFY(markedOn(e.editor, e.marks(), 1).isEmpty());
+}
+
 void TestCatalogueAssist::addonsAsAdminsWriteThemCarryNoMark_data()
 {
     QTest::addColumn<QStringList>("script");
@@ -498,6 +534,47 @@ void TestCatalogueAssist::addonsAsAdminsWriteThemCarryNoMark_data()
         "def es_client_command(ev):",
         "    if ev['command'] == 'menuselect':",
         "        es.dbgmsg(1, ev['commandstring'])",
+    };
+    QTest::newRow("written for several games, callbacks registered by hand") << QStringList{
+        "import es",
+        "import repeat",
+        "",
+        "addon = es.import_addon('damage_info')",
+        "",
+        "def load():",
+        "    es.addons.registerForEvent(addon, 'round_end', _round_end)",
+        "    es.addons.registerClientCommandFilter(_client_filter)",
+        "    if not _say in es.addons.SayListeners:",
+        "        es.addons.registerSayFilter(_say)",
+        "",
+        "def unload():",
+        "    es.addons.unregisterForEvent(addon, 'round_end')",
+        "    es.addons.unregisterClientCommandFilter(_client_filter)",
+        "    if repeat.status('info') != repeat.STATUS_NOEXIST:",
+        "        repeat.delete('info')",
+        "",
+        "def _round_end(ev):",
+        "    es.msg('Gewinner: %s' % ev['winner'])",
+        "",
+        "def _client_filter(userid, args):",
+        "    return 1",
+        "",
+        "def _say(userid, text, teamonly):",
+        "    return (userid, text, teamonly)",
+        "",
+        "def player_hurt(ev):",
+        "    # Day of Defeat sends damage, Counter-Strike dmg_health",
+        "    if 'damage' in ev:",
+        "        damage = int(ev['damage'])",
+        "    else:",
+        "        damage = int(ev['dmg_health'])",
+        "    es.tell(ev['attacker'], 'Schaden: %s an %s' % (damage, ev['es_username']))",
+        "",
+        "def player_team(ev):",
+        "    es.tell(ev['userid'], 'Team %s, %s' % (ev['team'], ev['es_steamid']))",
+        "",
+        "def player_disconnect(ev):",
+        "    es.msg('%s (%s) ist weg' % (ev['name'], ev['es_username']))",
     };
     QTest::newRow("bomb and team events") << QStringList{
         "import es",
