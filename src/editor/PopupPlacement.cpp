@@ -53,7 +53,9 @@ void keepOnScreen(QsciScintilla *editor)
         return;
     const QRect line = caretLine(editor);
     for (QWidget *popup : editor->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!popup->isWindow() || !popup->isVisible())
+        // QScintilla's own classes: nothing else of the editor's is moved.
+        if (!popup->isWindow() || !popup->isVisible()
+            || !(popup->inherits("QsciSciCallTip") || popup->inherits("QsciSciListBox")))
             continue;
         QRect g = popup->geometry();
         if (g.right() > area.right())
