@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QHash>
-#include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+class QJsonObject;
 
 namespace catalogue {
 
