@@ -60,7 +60,7 @@ Catalogue smallCatalogue(Fixture &fixture)
 const QByteArray kSmallData = R"j({"vocabulary": 1,
   "functions": [{"name": "cmdlib.registerSayCommand", "signature": "cmdlib.registerSayCommand(name, callback, description)"},
                 {"name": "es.AddonInfo"}, {"name": "es.server.insertcmd"}],
-  "knownNames": ["es.getplayervar"], "eventKeys": {"player_death": ["dominated"], "player_shoot": ["mode"]},
+  "knownNames": ["es.getGameName"], "eventKeys": {"player_death": ["dominated"], "player_shoot": ["mode"]},
   "openEvents": ["round_start"], "userKeys": ["es_username"], "attackerKeys": ["es_attackername"],
   "everyEventKeys": ["es_event"]})j";
 
@@ -138,14 +138,14 @@ private slots:
             // data file: the menus' names first, then the file's
             {"es members", [&] { return v.members("es").join(','); }, "event,ForceServerCommand,AddonInfo,server.insertcmd"},
             {"library without menu entries", [&] { return v.members("cmdlib").join(','); }, "registerSayCommand"},
-            {"known name", [&] { return yes(v.isEsName("getplayervar")); }, "ja"},
+            {"known name", [&] { return yes(v.isEsName("getGameName")); }, "ja"},
             {"namespace", [&] { return v.esMembersOf("server").join(','); }, "insertcmd"},
             // pages of offered names without their own: the module's
             {"function of a library", [&] { return QString::number(v.pageFor("cmdlib.registerSayCommand").page); }, "38"},
             {"es function", [&] { return QString::number(v.pageFor("es.AddonInfo").page); }, "41"},
             {"es namespace", [&] { return QString::number(v.pageFor("es.server").page); }, "41"},
             {"own page wins", [&] { return QString::number(v.pageFor("es.event").page); }, "171"},
-            {"known but not offered", [&] { return QString::number(v.pageFor("es.getplayervar").page); }, "0"},
+            {"known but not offered", [&] { return QString::number(v.pageFor("es.getGameName").page); }, "0"},
         };
         for (const auto &[what, got, expected] : cases)
             QVERIFY2(got() == expected, qPrintable(QStringLiteral("%1: %2 statt %3").arg(QLatin1String(what), got(), expected)));
