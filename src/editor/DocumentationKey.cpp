@@ -27,7 +27,8 @@ DocumentationKey::Help DocumentationKey::helpAtCaret() const
     const catalogue::Vocabulary &v = catalogue::Vocabulary::shipped();
 
     // A red mark under the caret (or just left of it) says what is wrong.
-    for (const scriptscan::Mark &m : scriptscan::checkLine(text, open, handler, v))
+    const QList<scriptscan::Mark> marks = scriptscan::checkLine(text, open, handler, v);
+    for (const scriptscan::Mark &m : marks)
         if (column >= m.start && column <= m.start + m.length)
             return {0, false, m.message};
 
@@ -64,6 +65,10 @@ DocumentationKey::Help DocumentationKey::helpAtCaret() const
             if (!link.page)
                 if (const catalogue::Callable *c = v.callable(call))
                     link = c->link;
+            // In the brackets of a marked call (es.tel(|)): why it is marked.
+            for (const scriptscan::Mark &m : marks)
+                if (!link.page && QString::fromLatin1(text.mid(m.start, m.length)) == call)
+                    return {0, false, m.message};
         }
     if (link.page)
         return {link.page, link.modal, {}};

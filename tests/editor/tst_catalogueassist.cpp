@@ -279,6 +279,8 @@ void TestCatalogueAssist::documentationKey_data()
                                     << "Unbekannter Befehl es.msgg – meinten Sie es.msg?";
     QTest::newRow("caret right after a marked word") << QStringList{"es.msgg('x')"} << 0 << "('x" << 0 << false
                                                      << "Unbekannter Befehl es.msgg – meinten Sie es.msg?";
+    QTest::newRow("in the brackets of a marked call") << QStringList{"es.tel(1, 'x')"} << 0 << "1," << 0 << false
+                                                      << "Unbekannter Befehl es.tel – meinten Sie es.tell?";
     QTest::newRow("marked key") << QStringList{"def bomb_planted(ev):", "    es.msg(ev['username'])"} << 1 << "name" << 0 << false
                                 << "Unbekannte Event-Variable 'username' – kein Event hat sie; bomb_planted hat 'es_username'";
 }
