@@ -165,7 +165,7 @@ private slots:
               "repeat.STATUS_STOPPED", "popuplib.construct", "popuplib.info", "msglib.VguiMode", "settinglib.exists",
               "settinglib.find", "installlib.infomanager", "es.AddonInfo", "playerlib.getUseridList",
               "cmdlib.registerSayCommand", "cfglib.AddonCFG", "effectlib.drawLine", "keyvalues.getKeyGroup",
-              "services.use"}) {
+              "services.use", "es.import_addon"}) {
             const QString n = QString::fromLatin1(name);
             const QString module = n.section('.', 0, 0);
             QVERIFY2(v.members(module).contains(n.mid(module.size() + 1)), name);
