@@ -1,4 +1,5 @@
 #include "catalogue/Catalogue.h"
+#include "catalogue/Vocabulary.h"
 
 #include <QtTest>
 
@@ -266,7 +267,8 @@ private slots:
         QTest::addColumn<QString>("phrase");
         QTest::newRow("msglib builds dialogs") << 28 << "msglib.VguiDialog";
         QTest::newRow("msglib is not chat") << 28 << "Für Nachrichten im Chat ist msglib nicht gedacht";
-        QTest::newRow("escinputlib asks for text") << 13 << "es.escinputbox(dauer, userid, titel, text, befehl)";
+        QTest::newRow("escinputlib is not known for certain") << 13 << "Über escinputlib selbst ist nichts Gesichertes bekannt";
+        QTest::newRow("escinputlib: what es.escinputbox does") << 13 << "es.escinputbox(duration, userid, title, message, command)";
         QTest::newRow("game_end winner") << 85 << "winner - die Teamnummer des Gewinners";
         QTest::newRow("game_start fraglimit") << 86 << "fraglimit - die Zahl der Frags";
         QTest::newRow("round_start fraglimit") << 105 << "fraglimit - die Zahl der Frags";
@@ -275,6 +277,12 @@ private slots:
         QTest::newRow("validated name") << 137 << "name - der Name des Spielers";
         QTest::newRow("validated has no userid") << 137 << "Eine userid gibt das Event nicht mit";
         QTest::newRow("keygetvalue console form") << 210 << "Konsolenbefehl es_keygetvalue";
+        QTest::newRow("keygetvalue: the sources disagree") << 210 << "Die Quellen nennen zwei Formen";
+        QTest::newRow("keygetvalue: the variable-first form") << 210 << "es.keygetvalue('myvar', 'mystuff', 'mykey', 'myval')";
+        QTest::newRow("headshot is text") << 115 << "if int(ev['headshot']):";
+        QTest::newRow("break_prop or break_breakable") << 73 << "hängt von der Karte ab";
+        QTest::newRow("smoke does not explode") << 80 << "die Stelle, an der die Granate losgeht";
+        QTest::newRow("es.fire without an input") << 175 << "Darum immer einen Input angeben";
         QTest::newRow("getFeatures returns") << 289 << "Rückgabe: eine Liste";
         QTest::newRow("spectator filter") << 317 << "'#spec'";
         QTest::newRow("banId unit") << 405 << "in Minuten, 0 = für immer";
@@ -308,6 +316,47 @@ private slots:
                 if (!item.example)
                     QVERIFY2(!rejected.match(item.text).hasMatch(),
                              qPrintable(QString("page %1: %2").arg(p.id).arg(item.text)));
+    }
+
+    // One spelling per term on the pages and in the call tips of the
+    // vocabulary; each row is the accepted form and the variants it replaces.
+    void oneSpellingPerTermInPagesAndTips_data()
+    {
+        QTest::addColumn<QString>("variants");
+        QTest::newRow("Scripts") << R"(\bScripte[n]?\b)";
+        QTest::newRow("Chat-Befehl") << R"(\bChat ?[Bb]efehl)";
+        QTest::newRow("Python-Funktion") << R"(\bPython ?[Ff]unktion)";
+        QTest::newRow("Defuse-Kit") << R"(\b[Dd]efuse ?[Kk]it)";
+        QTest::newRow("Indizes") << R"(\bInde(xe|xen|ces)\b|\bIndices\b)";
+        QTest::newRow("Chatzeile") << R"(\bChat[ -][Zz]eile)";
+        QTest::newRow("3D-Vektor") << R"(\b3D ?Vektor|\b3-D\b)";
+        QTest::newRow("Konsolenbefehl") << R"(\bKonsolen[ -][Bb]efehl)";
+        QTest::newRow("Zip-Datei") << R"(\b[Zz]ip ?[Dd]atei|\bZIP\b|\bZip-Archiv)";
+        QTest::newRow("Popup-Menü") << R"(\bPopup ?[Mm]en[uü])";
+        QTest::newRow("Funktionen von es") << R"(\bes Befehle)";
+        // Event values arrive as text; '1' and '0' are both true in Python.
+        QTest::newRow("'1' oder '0'") << R"(\(Ja/Nein\))";
+    }
+
+    void oneSpellingPerTermInPagesAndTips()
+    {
+        QFETCH(QString, variants);
+        const QRegularExpression rejected(variants);
+        QVERIFY(rejected.isValid());
+        for (const Page &p : shipped().pages())
+            for (const BodyItem &item : p.body)
+                if (!item.example)
+                    QVERIFY2(!rejected.match(item.text).hasMatch(),
+                             qPrintable(QString("page %1: %2").arg(p.id).arg(item.text)));
+        const Vocabulary &v = Vocabulary::shipped();
+        int tips = 0;
+        for (const QString &module : v.imports() + QStringList{"es"})
+            for (const QString &member : v.members(module))
+                if (const Callable *c = v.callable(module + '.' + member)) {
+                    ++tips;
+                    QVERIFY2(!rejected.match(c->summary).hasMatch(), qPrintable(c->name + ": " + c->summary));
+                }
+        QVERIFY(tips > 300);
     }
 
     // Snippets of the original catalogue that could not run on a server, as

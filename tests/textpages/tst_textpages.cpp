@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -258,6 +259,9 @@ private slots:
         QCOMPARE(page(number)->findChild<QPlainTextEdit *>()->toPlainText(), text);
         if (number != 2)
             QVERIFY(all.contains(QStringLiteral("python:")));
+        // The terms the description pages use: indented code is "eingerückt".
+        static const QRegularExpression variants(QStringLiteral("[Ee]ingeschoben|Einschieben|\\bScripte[n]?\\b|Chat Befehl"));
+        QVERIFY2(!variants.match(text).hasMatch(), qPrintable(variants.match(text).captured()));
     }
 
     void errorPageLineScheme()
