@@ -359,6 +359,23 @@ private slots:
         QVERIFY(tips > 300);
     }
 
+    // A signature calls the object the page's title and example name
+    // (meinpopup for popups and easymenus alike); only the caption typo
+    // "playerg" of page 401 is not repeated in its signature.
+    void signatureUsesTheTitlesObject()
+    {
+        int checked = 0;
+        for (const Page &p : shipped().pages()) {
+            const QString title = p.title.section(' ', 0, 0);
+            if (p.signature.isEmpty() || !title.contains('.') || p.id == 401)
+                continue;
+            ++checked;
+            QCOMPARE(p.signature.section('.', 0, 0), title.section('.', 0, 0));
+        }
+        QCOMPARE(shipped().page(401)->signature, QString("player.getOnline()"));
+        QVERIFY(checked > 300);
+    }
+
     // Snippets of the original catalogue that could not run on a server, as
     // they read after the mend; the rest of each is as it was given. The
     // vecmath.length item keeps its given older form while its page shows
