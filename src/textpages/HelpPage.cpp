@@ -140,11 +140,11 @@ const QList<HelpEntry> &HelpPage::typingHelp()
           s("in den Klammern eines Aufrufs steht. Gibt es keine Beschreibung, steht das kurz am Cursor."),
           s("Auf einem rot markierten Wort sagt F1, was daran falsch ist.")}},
         {s("Rote Markierungen"),
-         {s("Rot unterkringelt werden Namen, die es so nicht gibt: ein vertippter es. Befehl, ein vertippter"),
+         {s("Beim Tippen rot unterkringelt werden Namen, die es so nicht gibt: ein vertippter es. Befehl, ein vertippter"),
           s("Event-Name und eine Event-Variable, die kein Event hat. Eigene Namen bleiben unmarkiert."),
           s("Die Erklärung zeigt die Maus über dem Wort oder F1.")}},
-        {s("Script prüfen"),
-         {s("Sucht dieselben Fehler auf einmal im ganzen Script.")}},
+        {s("Das ganze Script"),
+         {s("\"Script prüfen\" prüft das ganze Script auf einmal, auch auf Fehler, die beim Tippen nicht markiert werden.")}},
     };
     return entries;
 }

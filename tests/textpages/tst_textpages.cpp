@@ -487,9 +487,10 @@ private slots:
             text += entry.lines.join(QLatin1Char(' ')) + QLatin1Char(' ');
         }
         QCOMPARE(headings, (QStringList{"Vorschlagsliste", "Tab und Enter", "Aufruf-Hinweise", "F1",
-                                        "Rote Markierungen", "Script prüfen"}));
+                                        "Rote Markierungen", "Das ganze Script"}));
         for (const char *fact : {"Tab übernimmt", "Enter beginnt wie sonst auch eine neue Zeile", "Pfeiltasten",
-                                 "Klammern eines Aufrufs", "keine Beschreibung", "Auf einem rot markierten Wort sagt F1"})
+                                 "Klammern eines Aufrufs", "keine Beschreibung", "Auf einem rot markierten Wort sagt F1",
+                                 "\"Script prüfen\""})
             QVERIFY2(text.contains(QString::fromUtf8(fact)), fact);
         QStringList shown;
         for (const QLabel *label : w->findChildren<QLabel *>())
