@@ -140,7 +140,7 @@ const QList<HelpEntry> &HelpPage::typingHelp()
           s("in den Klammern eines Aufrufs steht. Gibt es keine Beschreibung, steht das kurz am Cursor."),
           s("Auf einem rot markierten Wort sagt F1, was daran falsch ist.")}},
         {s("Rote Markierungen"),
-         {s("Beim Tippen rot unterkringelt werden Namen, die es so nicht gibt: ein vertippter es. Befehl,"),
+         {s("Beim Tippen rot unterschlängelt werden Namen, die es so nicht gibt: ein vertippter es. Befehl,"),
           s("ein vertippter Event-Name und eine Event-Variable, die kein Event hat. Eigene Namen bleiben unmarkiert."),
           s("Die Erklärung zeigt die Maus über dem Wort oder F1.")}},
         {s("Das ganze Script"),
