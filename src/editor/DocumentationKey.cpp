@@ -3,6 +3,7 @@
 #include "catalogue/Vocabulary.h"
 #include "core/WindowRegistry.h"
 #include "editor/AssistLines.h"
+#include "editor/Marks.h"
 #include "editor/ScriptEditor.h"
 
 #include <QKeyEvent>
@@ -26,11 +27,22 @@ DocumentationKey::Help DocumentationKey::helpAtCaret() const
     const scriptscan::Handler handler = assistlines::handlerFor(m_editor, line);
     const catalogue::Vocabulary &v = catalogue::Vocabulary::shipped();
 
-    // A red mark under the caret (or just left of it) says what is wrong.
+    // A red mark under the caret (or just left of it) says what is wrong:
+    // as a hover over it would, where the editor has its marks attached, so
+    // that every mark drawn there is explained alike.
     const QList<scriptscan::Mark> marks = scriptscan::checkLine(text, open, handler, v);
-    for (const scriptscan::Mark &m : marks)
-        if (column >= m.start && column <= m.start + m.length)
-            return {0, false, m.message};
+    if (const Marks *drawn = m_editor->findChild<Marks *>()) {
+        const long pos = m_editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+        QString why = drawn->tooltipAt(pos);
+        if (why.isEmpty() && column > 0)
+            why = drawn->tooltipAt(pos - 1);
+        if (!why.isEmpty())
+            return {0, false, why};
+    } else {
+        for (const scriptscan::Mark &m : marks)
+            if (column >= m.start && column <= m.start + m.length)
+                return {0, false, m.message};
+    }
 
     const scriptscan::Word word = scriptscan::wordAt(text, column, open, handler);
     catalogue::PageLink link;

@@ -664,6 +664,17 @@ void TestCatalogueAssist::startUpAttachesTheHelpToTheMainEditor()
     QCOMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QToolTip::hideText();
+    // On a red mark F1 tells what the hover tells.
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "es.msgg('x')");
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_F1);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Unbekannter Befehl es.msgg – meinten Sie es.msg?"));
+    QToolTip::hideText();
 }
 
 int main(int argc, char **argv)
