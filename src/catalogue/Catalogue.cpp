@@ -121,39 +121,29 @@ Document readDocument(const QString &path)
 
 // ---- pages ----
 
-Page readPage(const QJsonValue &value, const QString &file, int index)
+// What the page is: its category, title and, for a command, its call.
+void readHeading(const QJsonObject &o, const QString &where, Page &p)
 {
-    const QString at = QStringLiteral("%1, Seite Nr. %2 der Liste").arg(file).arg(index + 1);
-    if (!value.isObject())
-        fail(at, QStringLiteral("eine Seite muss ein Objekt sein"));
-    const QJsonObject o = value.toObject();
-
-    Page p;
-    p.file = file;
-    p.id = requireInt(o, QStringLiteral("id"), at);
-    const QString where = QStringLiteral("%1, Seite %2").arg(file).arg(p.id);
-    if (p.id <= 0)
-        fail(where, QStringLiteral("die Seitennummer muss positiv sein"));
-    checkKeys(o,
-              {"id", "category", "title", "signature", "template", "prev", "next", "nextCaption", "insert",
-               "tooltips", "pos", "size", "okCaption", "body"},
-              where);
-
     p.category = requireString(o, "category", where);
     if (p.category != "import" && p.category != "event" && p.category != "command")
         fail(where, QStringLiteral("unbekannte Kategorie \"%1\"").arg(p.category));
     p.title = requireString(o, "title", where);
-    if (o.contains("signature")) {
-        p.signature = requireString(o, "signature", where);
-        // A call: a dotted name, then the arguments in brackets, on one line.
-        static const QRegularExpression call(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*\\(.*\\)$"));
-        if (p.category != "command")
-            fail(where, QStringLiteral("\"signature\" gibt es nur auf Befehlsseiten"));
-        if (p.signature.contains(QLatin1Char('\n')) || p.signature.contains(QLatin1Char('\r'))
-            || !call.match(p.signature).hasMatch())
-            fail(where, QStringLiteral("\"signature\" muss ein Aufruf in einer Zeile sein, etwa \"es.msg(text)\""));
-    }
+    if (!o.contains("signature"))
+        return;
+    p.signature = requireString(o, "signature", where);
+    // A call: a dotted name, then the arguments in brackets, on one line.
+    static const QRegularExpression call(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*\\(.*\\)$"));
+    if (p.category != "command")
+        fail(where, QStringLiteral("\"signature\" gibt es nur auf Befehlsseiten"));
+    if (p.signature.contains(QLatin1Char('\n')) || p.signature.contains(QLatin1Char('\r'))
+        || !call.match(p.signature).hasMatch())
+        fail(where, QStringLiteral("\"signature\" muss ein Aufruf in einer Zeile sein, etwa \"es.msg(text)\""));
+}
 
+// The template and what belongs to it: arrow pages have a back link and an
+// insert snippet, name pages a captioned next button.
+void readTemplate(const QJsonObject &o, const QString &where, Page &p)
+{
     const QString layout = requireString(o, "template", where);
     if (layout == "arrow")
         p.layout = Page::Template::Arrow;
@@ -179,18 +169,26 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
         p.insert = noLineFeed(requireString(o, "insert", where), where, QStringLiteral("\"insert\""));
     else if (o.contains("insert"))
         fail(where, QStringLiteral("\"insert\" gibt es nur auf Pfeilseiten"));
+}
 
-    if (o.contains("tooltips")) {
-        const QJsonObject t = o.value("tooltips").toObject();
-        const QString tw = where + QStringLiteral(", tooltips");
-        if (!o.value("tooltips").isObject())
-            fail(tw, QStringLiteral("muss ein Objekt sein"));
-        checkKeys(t, {"ok", "insert", "prev", "next"}, tw);
-        if (t.contains("ok")) p.okTip = requireString(t, "ok", tw);
-        if (t.contains("insert")) p.insertTip = requireString(t, "insert", tw);
-        if (t.contains("prev")) p.prevTip = requireString(t, "prev", tw);
-        if (t.contains("next")) p.nextTip = requireString(t, "next", tw);
-    }
+void readTooltips(const QJsonObject &o, const QString &where, Page &p)
+{
+    if (!o.contains("tooltips"))
+        return;
+    const QJsonObject t = o.value("tooltips").toObject();
+    const QString tw = where + QStringLiteral(", tooltips");
+    if (!o.value("tooltips").isObject())
+        fail(tw, QStringLiteral("muss ein Objekt sein"));
+    checkKeys(t, {"ok", "insert", "prev", "next"}, tw);
+    if (t.contains("ok")) p.okTip = requireString(t, "ok", tw);
+    if (t.contains("insert")) p.insertTip = requireString(t, "insert", tw);
+    if (t.contains("prev")) p.prevTip = requireString(t, "prev", tw);
+    if (t.contains("next")) p.nextTip = requireString(t, "next", tw);
+}
+
+// Where the window goes, its size and the caption of its close button.
+void readWindow(const QJsonObject &o, const QString &where, Page &p)
+{
     if (o.contains("pos")) {
         const QList<int> xy = intPair(o.value("pos"), "pos", where);
         p.pos = QPoint(xy[0], xy[1]);
@@ -203,10 +201,36 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
     }
     if (o.contains("okCaption"))
         p.okCaption = requireString(o, "okCaption", where);
+}
 
-    const QJsonValue body = o.value("body");
+ExampleBox readExample(const QJsonObject &e, const QString &where)
+{
+    checkKeys(e, {"example", "editable"}, where + QStringLiteral(", Beispielfeld"));
+    if (!e.value("example").isArray())
+        fail(where, QStringLiteral("ein Beispielfeld braucht \"example\" als Liste von Zeilen"));
+    ExampleBox box;
+    for (const QJsonValue &line : e.value("example").toArray()) {
+        if (!line.isString())
+            fail(where, QStringLiteral("eine Beispielzeile ist kein Text"));
+        const QString text = checkedText(line.toString(), where, QStringLiteral("eine Beispielzeile"));
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+            fail(where, QStringLiteral("eine Beispielzeile enthält einen Zeilenumbruch; jede Zeile ist ein eigener Eintrag"));
+        box.lines << text;
+    }
+    if (e.contains("editable")) {
+        if (!e.value("editable").isBool())
+            fail(where, QStringLiteral("\"editable\" muss true oder false sein"));
+        box.editable = e.value("editable").toBool();
+    }
+    return box;
+}
+
+// The page's text: lines and example boxes, in order.
+QList<BodyItem> readBody(const QJsonValue &body, const QString &where)
+{
     if (!body.isArray())
         fail(where, QStringLiteral("\"body\" fehlt oder ist keine Liste"));
+    QList<BodyItem> items;
     for (const QJsonValue &item : body.toArray()) {
         BodyItem b;
         if (item.isString()) {
@@ -214,30 +238,37 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
             if (b.text.contains(QLatin1Char('\n')) || b.text.contains(QLatin1Char('\r')))
                 fail(where, QStringLiteral("eine Textzeile enthält einen Zeilenumbruch"));
         } else if (item.isObject()) {
-            const QJsonObject e = item.toObject();
-            checkKeys(e, {"example", "editable"}, where + QStringLiteral(", Beispielfeld"));
-            if (!e.value("example").isArray())
-                fail(where, QStringLiteral("ein Beispielfeld braucht \"example\" als Liste von Zeilen"));
-            ExampleBox box;
-            for (const QJsonValue &line : e.value("example").toArray()) {
-                if (!line.isString())
-                    fail(where, QStringLiteral("eine Beispielzeile ist kein Text"));
-                const QString text = checkedText(line.toString(), where, QStringLiteral("eine Beispielzeile"));
-                if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
-                    fail(where, QStringLiteral("eine Beispielzeile enthält einen Zeilenumbruch; jede Zeile ist ein eigener Eintrag"));
-                box.lines << text;
-            }
-            if (e.contains("editable")) {
-                if (!e.value("editable").isBool())
-                    fail(where, QStringLiteral("\"editable\" muss true oder false sein"));
-                box.editable = e.value("editable").toBool();
-            }
-            b.example = box;
+            b.example = readExample(item.toObject(), where);
         } else {
             fail(where, QStringLiteral("ein Eintrag von \"body\" ist weder Text noch Beispielfeld"));
         }
-        p.body << b;
+        items << b;
     }
+    return items;
+}
+
+Page readPage(const QJsonValue &value, const QString &file, int index)
+{
+    const QString at = QStringLiteral("%1, Seite Nr. %2 der Liste").arg(file).arg(index + 1);
+    if (!value.isObject())
+        fail(at, QStringLiteral("eine Seite muss ein Objekt sein"));
+    const QJsonObject o = value.toObject();
+
+    Page p;
+    p.file = file;
+    p.id = requireInt(o, QStringLiteral("id"), at);
+    const QString where = QStringLiteral("%1, Seite %2").arg(file).arg(p.id);
+    if (p.id <= 0)
+        fail(where, QStringLiteral("die Seitennummer muss positiv sein"));
+    checkKeys(o,
+              {"id", "category", "title", "signature", "template", "prev", "next", "nextCaption", "insert",
+               "tooltips", "pos", "size", "okCaption", "body"},
+              where);
+    readHeading(o, where, p);
+    readTemplate(o, where, p);
+    readTooltips(o, where, p);
+    readWindow(o, where, p);
+    p.body = readBody(o.value("body"), where);
     return p;
 }
 
