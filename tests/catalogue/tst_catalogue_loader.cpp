@@ -1,5 +1,6 @@
 #include "catalogue/Catalogue.h"
 #include "core/Failure.h"
+#include "core/WindowTable.h"
 
 #include "Fixture.h"
 
@@ -271,9 +272,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("id");
         QTest::addColumn<QStringList>("fragments");
-        const QString free = QStringLiteral("frei sind 271, 272, 443 und jede ab 537");
-        QTest::newRow("after the table") << QByteArray("532") << QStringList{"pages.json, Seite 532", free};
-        QTest::newRow("free row") << QByteArray("443") << QStringList{"Seite 443", free};
+        const QString free = QStringLiteral("frei sind ") + windowtable::freeNumbersText();
+        const QByteArray after = QByteArray::number(windowtable::afterLast());
+        QTest::newRow("after the table") << after << QStringList{"pages.json, Seite " + after, free};
+        QTest::newRow("no row") << QByteArray("532") << QStringList{"Seite 532", free};
+        const int firstFree = windowtable::numbers(windowtable::kFree).value(0, 268);
+        QTest::newRow("free row") << QByteArray::number(firstFree)
+                                  << QStringList{QStringLiteral("Seite %1").arg(firstFree), free};
         QTest::newRow("another window's") << QByteArray("269") << QStringList{"Seite 269", free};
         QTest::newRow("text page's") << QByteArray("138") << QStringList{"Seite 138", free};
         // A table number without its page: the whole table must be described.
