@@ -20,7 +20,7 @@ QList<QWidget *> popups(ScriptEditor &editor)
 
 } // namespace
 
-// Run on a small screen (1024x768): an editor in the screen's lower right
+// Run at 1280x1024 and at 1024x768: an editor in the screen's lower right
 // corner, the caret near its right edge.
 class TestAssistPlacement : public QObject
 {
