@@ -68,7 +68,7 @@ void ScriptEditor::applySettings()
     setIndentationWidth(4);
     setIndentationsUseTabs(false); // the Tab key types spaces
     setTabIndents(true);
-    setAutoIndent(true);
+    setAutoIndent(false); // Enter indents in EditorKeys
     setBackspaceUnindents(false); // smart tab delete is done in EditorKeys
     setCaretLineVisible(false);
     setBraceMatching(QsciScintilla::NoBraceMatch);
