@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -465,6 +466,15 @@ void TestMainWindow::printUsesTheChosenPrinter()
     s.form->contextItem("Drucken")->trigger();
     QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY(toFile.texts(QStringLiteral("error")).isEmpty());
+
+    // An empty script prints one empty page and reports no failure.
+    QFile::remove(pdf);
+    s.form->SynEdit1->clearScriptLines();
+    s.form->contextItem("Drucken")->trigger();
+    QVERIFY(toFile.texts(QStringLiteral("error")).isEmpty());
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().count("/Type /Page\n"), 1);
 }
 
 // Keys that reach the main window: Ctrl+S finds and never saves, Ctrl+F

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -60,6 +61,7 @@ private slots:
     void lineBreakEndsAnUndoStep();
     void screenReaderGetsTheTextOnceSwitchedOn();
     void gutterAndSignalsFollowEachEdit();
+    void horizontalRangeFollowsTheWidestLine();
 };
 
 void TestEditor::insertSnippet_data()
@@ -508,6 +510,31 @@ void TestEditor::gutterAndSignalsFollowEachEdit()
     QCoreApplication::processEvents();
     QVERIFY(int(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0L)) > narrow);
     QCOMPARE(seen.size(), 5);
+}
+
+// The horizontal scroll bar grows with a long line and shrinks once it is
+// gone, also while the view is scrolled to its end.
+void TestEditor::horizontalRangeFollowsTheWidestLine()
+{
+    ScriptEditor e;
+    const QString longLine = QStringLiteral("y = '%1'").arg(QString(300, u'a'));
+    e.setScriptLines({"x = 1", longLine, "z = 2"});
+    e.resize(400, 300);
+    e.show();
+    e.setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QScrollBar *bar = e.horizontalScrollBar();
+    setCaret(e, 1, int(longLine.size()));
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() > 0);
+
+    selectChars(e, 1, 4, int(longLine.size()));
+    QTest::keyClick(&e, Qt::Key_Delete);
+    QCOMPARE(e.scriptLines().at(1), QStringLiteral("y = "));
+    QTRY_COMPARE(bar->maximum(), 0);
+    QCOMPARE(bar->value(), 0);
+
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(bar->maximum() > 0);
 }
 
 QTEST_MAIN(TestEditor)
