@@ -132,9 +132,21 @@ void skipTaskbar(QWindow *handle)
     if (!present)
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32, 1, &skip);
 }
+// The input focus set by the program itself, which ICCCM allows a client
+// whose window has the focus; the server handles it before the unmap that
+// follows on the same connection.
+void setInputFocus(QWindow *handle)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(handle->winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
 #else
 void announceOwner(QWidget *, QWindow *) {}
 void skipTaskbar(QWindow *) {}
+void setInputFocus(QWindow *) {}
 #endif
 
 } // namespace
@@ -150,6 +162,17 @@ void ownBy(QWidget *window, QWidget *owner)
         handle->setTransientParent(ownerHandle);
     skipTaskbar(handle);
     announceOwner(window, ownerHandle);
+}
+
+void focusAtOnce(QWidget *window)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle || !window->isVisible() || window->isMinimized())
+        return;
+    setInputFocus(handle);
+    // Not activateWindow(): Qt counts the window as active while a window it
+    // owns has the focus, and would do nothing.
+    handle->requestActivate();
 }
 
 void centreOnScreen(QWidget *window)

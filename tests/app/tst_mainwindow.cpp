@@ -515,10 +515,43 @@ void TestMainWindow::keyboard()
     QCOMPARE(editor->scriptLines(), QStringList{"x"});
     QVERIFY(!editor->isScriptModified());
 
+    // F10 opens "Datei"; Escape leaves the menu bar and the keyboard is
+    // back in the script, also after the arrow keys went through the menus.
+    QMenu *datei = s.form->menu({"Datei"});
+    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    for (const bool wander : {false, true}) {
+        QTest::keyClick(editor, Qt::Key_F10);
+        QCOMPARE(s.form->menuBar()->activeAction(), s.form->menuBar()->actions().first());
+        QTRY_VERIFY(datei->isVisible());
+        if (wander) {
+            QTest::keyClick(datei, Qt::Key_Right);
+            QTRY_VERIFY(QApplication::activePopupWidget() && QApplication::activePopupWidget() != datei);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+            QTRY_COMPARE(QApplication::activePopupWidget(), datei);
+        }
+        QTest::keyClick(datei, Qt::Key_Escape);
+        QTRY_VERIFY(!datei->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(!s.form->menuBar()->activeAction());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
+        QCOMPARE(editor->scriptLines(), QStringList{wander ? "xdd" : "xd"});
+        QVERIFY(!datei->isVisible());
+    }
+
+    // A command chosen through F10 ("Datei" > "Neu") gives the keyboard
+    // back to the script as well.
     QTest::keyClick(editor, Qt::Key_F10);
-    QCOMPARE(s.form->menuBar()->activeAction(), s.form->menuBar()->actions().first());
-    QTRY_VERIFY(s.form->menu({"Datei"})->isVisible());
-    s.form->menu({"Datei"})->hide();
+    QTRY_VERIFY(datei->isVisible());
+    QTest::keyClick(datei, Qt::Key_Down);
+    QCOMPARE(menucommand::caption(datei->activeAction()), QStringLiteral("Neu"));
+    QTest::keyClick(datei, Qt::Key_Return);
+    QWidget *neu = s.window(269);
+    QTRY_VERIFY(neu->isVisible());
+    QTRY_COMPARE(s.form->focusWidget(), editor);
+    neu->close();
+    QVERIFY(s.activate());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("e"));
+    QCOMPARE(editor->scriptLines(), QStringList{"xdde"});
 }
 
 // While a transfer waits, the main window takes no input: a key that
