@@ -132,6 +132,7 @@ void skipTaskbar(QWindow *handle)
     if (!present)
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32, 1, &skip);
 }
+
 // The input focus set by the program itself, which ICCCM allows a client
 // whose window has the focus; the server handles it before the unmap that
 // follows on the same connection.

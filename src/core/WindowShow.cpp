@@ -25,9 +25,7 @@ void ownByParent(QWidget *window)
     placement::ownBy(window, window->parentWidget()->window());
 }
 
-} // namespace
-
-namespace {
+const char *const kInTray = "veltrano-in-tray";
 
 // The widget whose native window owns `window`'s, if any.
 QWidget *currentOwner(const QWidget *window)
@@ -59,38 +57,6 @@ QPointer<QWidget> g_replacedOwner;
 // the window shown in its place.
 bool g_replacing = false;
 
-} // namespace
-
-const char *const kInTray = "veltrano-in-tray";
-
-QWidget *ownerFor(QWidget *window, QWidget *fallback)
-{
-    // Back from the tray, a window keeps the owner it had.
-    if (window->property(kInTray).toBool()) {
-        if (QWidget *owner = currentOwner(window))
-            return owner;
-    }
-    QWidget *opener = g_replacedOwner ? g_replacedOwner.data() : QApplication::activeWindow();
-    // The active window may be one closed a moment ago: its owner stands in.
-    for (int depth = 0; opener && !opener->isVisible() && depth < 16; ++depth)
-        opener = currentOwner(opener);
-    if (!opener || !opener->isVisible() || opener == window || ownedBy(opener, window))
-        return fallback;
-    return opener;
-}
-
-void showInstead(QWidget *next, QWidget *current)
-{
-    g_replacedOwner = currentOwner(current);
-    showModeless(next);
-    g_replacedOwner = nullptr;
-    g_replacing = true;
-    current->hide();
-    g_replacing = false;
-}
-
-namespace {
-
 class KeyboardReturn : public QObject
 {
 public:
@@ -118,6 +84,32 @@ private:
 };
 
 } // namespace
+
+QWidget *ownerFor(QWidget *window, QWidget *fallback)
+{
+    // Back from the tray, a window keeps the owner it had.
+    if (window->property(kInTray).toBool()) {
+        if (QWidget *owner = currentOwner(window))
+            return owner;
+    }
+    QWidget *opener = g_replacedOwner ? g_replacedOwner.data() : QApplication::activeWindow();
+    // The active window may be one closed a moment ago: its owner stands in.
+    for (int depth = 0; opener && !opener->isVisible() && depth < 16; ++depth)
+        opener = currentOwner(opener);
+    if (!opener || !opener->isVisible() || opener == window || ownedBy(opener, window))
+        return fallback;
+    return opener;
+}
+
+void showInstead(QWidget *next, QWidget *current)
+{
+    g_replacedOwner = currentOwner(current);
+    showModeless(next);
+    g_replacedOwner = nullptr;
+    g_replacing = true;
+    current->hide();
+    g_replacing = false;
+}
 
 void returnKeyboardOnHide(QWidget *window)
 {
