@@ -196,8 +196,8 @@ void TestScriptFiles::failedWriteLeavesOldFileAndFlag()
     QVERIFY_THROWS_EXCEPTION(Failure, files.saveAs());
     QVERIFY(editor.isScriptModified());
 
-    // Replacing fails at the last step (a folder stands under that name):
-    // the folder stays, and no temporary file is left behind.
+    // A folder stands under that name, which the save refuses before it
+    // writes: the folder stays, and no temporary file is left behind.
     QVERIFY(QDir(m_tmp->path()).mkpath("busy.py/inner"));
     prompts.paths << path("busy.py");
     QVERIFY_THROWS_EXCEPTION(Failure, files.saveAs());
