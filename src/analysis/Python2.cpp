@@ -388,8 +388,13 @@ Token Lexer::next()
         }
         if (c == '\\') {
             if (isEol(start + 1)) {
+                const int line = m_line, col = start - m_lineStart;
                 m_pos = skipEol(start + 1, LineState::Code);
-                continue;
+                if (m_pos < m_n)
+                    continue;
+                problem(line, col, 1,
+                        QStringLiteral("Das Script endet direkt nach einem '\\' – den '\\' am Ende entfernen"));
+                return make(T::Error, start, 1);
             }
             m_pos = start + 1;
             problem(m_line, start - m_lineStart, 1,
@@ -2310,8 +2315,10 @@ void Parser::checkCall(const QString &dotted, int line, int col, int positional,
 {
     Q_UNUSED(argsLine);
     Q_UNUSED(argsCol);
+    // Only the signatures of the description pages, which are written out
+    // in full; a call tip from the extra name list may be a shorthand.
     const catalogue::Callable *c = m_voc->callable(dotted);
-    if (!c || c->signature.isEmpty())
+    if (!c || c->signature.isEmpty() || c->link.page == 0)
         return;
     // Only a module the script imports itself (no variable of that name).
     const QString root = dotted.section(QLatin1Char('.'), 0, 0);
