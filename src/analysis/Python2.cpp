@@ -2406,14 +2406,19 @@ void Parser::finishWarnings()
         const auto it = m_ids.constFind(QStringView(c.root));
         if (it == m_ids.cend() || !m_names[size_t(*it)].imported)
             continue;
+        const auto arguments = [](int n) {
+            return n == 1 ? QStringLiteral("1 Argument") : QStringLiteral("%1 Argumente").arg(n);
+        };
         if (c.positional > c.max)
             warn(c.line, c.col, int(c.dotted.size()),
-                 QStringLiteral("%1 nimmt höchstens %2 Argumente, hier sind es %3 – Aufruf mit %4 vergleichen")
-                     .arg(c.dotted).arg(c.max).arg(c.positional).arg(c.signature));
+                 QStringLiteral("%1 nimmt %2 %3, hier sind es %4 – den Aufruf mit %5 vergleichen")
+                     .arg(c.dotted, c.min == c.max ? QStringLiteral("genau") : QStringLiteral("höchstens"),
+                          arguments(c.max), QString::number(c.positional), c.signature));
         else if (c.exact && c.positional < c.min)
             warn(c.line, c.col, int(c.dotted.size()),
-                 QStringLiteral("%1 braucht mindestens %2 Argumente, hier sind es %3 – Aufruf mit %4 vergleichen")
-                     .arg(c.dotted).arg(c.min).arg(c.positional).arg(c.signature));
+                 QStringLiteral("%1 braucht %2 %3, hier sind es %4 – den Aufruf mit %5 vergleichen")
+                     .arg(c.dotted, c.min == c.max ? QStringLiteral("genau") : QStringLiteral("mindestens"),
+                          arguments(c.min), QString::number(c.positional), c.signature));
     }
 
     if (!syntaxOk)
