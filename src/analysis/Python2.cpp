@@ -853,6 +853,19 @@ private:
     // Names
     int intern(QStringView name)
     {
+        // Most names come back soon: a small cache before the hash.
+        if (name.isEmpty())
+            return internSlow(name);
+        const size_t slot = (size_t(name.size()) * 31 + name.front().unicode() * 7 + name.back().unicode()) & 255;
+        Recent &r = m_recent[slot];
+        if (r.id >= 0 && r.name == name)
+            return r.id;
+        r.name = name;
+        r.id = internSlow(name);
+        return r.id;
+    }
+    int internSlow(QStringView name)
+    {
         auto it = m_ids.constFind(name);
         if (it != m_ids.cend())
             return *it;
@@ -1028,6 +1041,11 @@ private:
     std::vector<Ctx> m_ctx;
     std::vector<int> m_regions;
     QHash<QStringView, int> m_ids;
+    struct Recent {
+        QStringView name;
+        int id = -1;
+    };
+    Recent m_recent[256];
     std::vector<Name> m_names;
     std::vector<PoolEntry> m_pool;
     QStringList m_moduleNames;
