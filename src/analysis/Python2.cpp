@@ -1082,6 +1082,8 @@ private:
         bool exact;
     };
     std::vector<Call> m_calls;
+    std::vector<std::pair<int, int>> m_guarded; // try blocks that catch NameError: first line, line after
+    QSet<QStringView> m_attributes;             // every name used after a point
 };
 
 void Parser::fail(const QString &message)
@@ -1617,12 +1619,22 @@ void Parser::tryStatement()
     advance();
     colon();
     suite();
-    bool handlers = false;
+    const int bodyEnd = m_t.line;
+    bool handlers = false, catchesNames = false;
     while (isKw(Except)) {
         handlers = true;
         advance();
+        if (!startsTest())
+            catchesNames = true;
         if (startsTest()) {
+            // A name read in the try block of "except NameError" (or of
+            // anything wider) may be missing on purpose.
+            const int from = m_t.start;
             commit(test().pool);
+            const QStringView caught = m_text.mid(from, m_t.start - from);
+            for (const char16_t *wide : {u"NameError", u"Exception", u"StandardError"})
+                if (caught.contains(QStringView(wide)))
+                    catchesNames = true;
             if (isKw(As) || isOp(",")) {
                 advance();
                 target(test(), false);
@@ -1640,12 +1652,12 @@ void Parser::tryStatement()
         advance();
         colon();
         suite();
-        return;
     }
     if (!handlers)
         fail(QStringLiteral("Zu diesem try fehlt except oder finally – einen except-Block mit gleicher Einrückung wie "
                             "das try ergänzen"));
-    Q_UNUSED(kw);
+    if (catchesNames)
+        m_guarded.push_back({kw.line, bodyEnd});
 }
 
 void Parser::withStatement()
@@ -1721,7 +1733,7 @@ void Parser::funcdef(bool decorated)
         if (!moduleLevel) {
             const bool method = outer.klass && (firstParam == u"self" || firstParam == u"cls");
             const bool global = std::find(outer.globals.begin(), outer.globals.end(), name) != outer.globals.end();
-            if (!method && !global)
+            if (!method && !global && !decorated)
                 m_eventDefs.push_back(def);
         } else if (direct && !decorated) {
             auto it = m_topEvents.find(name);
@@ -2057,6 +2069,7 @@ Ex Parser::power()
             }
             if (member == u"modules" || member == u"__dict__")
                 m_sawModulesAttribute = true;
+            m_attributes.insert(member);
             ++chain;
             e.k = K::Attr;
             e.ok = true;
@@ -2482,6 +2495,9 @@ void Parser::finishWarnings()
             const QString name = view.toString();
             if (builtin(name))
                 continue;
+            if (std::any_of(m_guarded.begin(), m_guarded.end(),
+                            [&](const std::pair<int, int> &g) { return n.line >= g.first && n.line < g.second; }))
+                continue;
             if (m_modules.contains(QStringView(name))) {
                 warn(n.line, n.col, int(name.size()),
                      QStringLiteral("%1 wird benutzt, aber nicht importiert – 'import %1' an den Anfang des Scripts "
@@ -2518,9 +2534,11 @@ void Parser::finishWarnings()
 
     if (!syntaxOk)
         return;
+    // A handler that is read somewhere, or named after a point, may be
+    // registered by hand (es.addons.registerForEvent): EventScripts calls it.
     auto usedElsewhere = [&](QStringView name) {
         const auto it = m_ids.constFind(name);
-        return it != m_ids.cend() && m_names[size_t(*it)].reads > 0;
+        return (it != m_ids.cend() && m_names[size_t(*it)].reads > 0) || m_attributes.contains(name);
     };
     for (const EventDef &d : m_eventDefs) {
         if (usedElsewhere(d.name))

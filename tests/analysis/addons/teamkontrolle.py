@@ -24,6 +24,18 @@ class Team:
 TEAMS = {2: Team(2, 'T'), 3: Team(3, 'CT')}
 wiederholung = None
 
+try:
+    darstellung = ascii
+except NameError:
+    darstellung = repr
+
+
+class Meldungen(object):
+    # Registered by hand in load(), so EventScripts calls it.
+    @staticmethod
+    def player_death(ev):
+        es.dbgmsg(1, darstellung(ev['userid']))
+
 
 def mache_handler(name):
     def player_death(ev):
@@ -38,6 +50,7 @@ def load():
     wiederholung = repeat.create('teamkontrolle', ansage)
     wiederholung.start(120, 0)
     mache_handler('tk')
+    es.addons.registerForEvent(Meldungen, 'player_death', Meldungen.player_death)
     kv = keyvalues.KeyValues(name='teamkontrolle')
     kv['stand'] = {}
 
