@@ -150,6 +150,8 @@ public:
     const Bracket &innermost() const { return m_brackets.back(); }
     QStringView text(const Token &t) const { return m_s.mid(t.start, t.len); }
     QStringView lineText(int line) const;
+    // The column a line's first character stands in, tabs counted to 8.
+    int indentOf(int line) const;
 
     // Set by the parser; the tokens that follow use it.
     std::vector<Problem> *warnings = nullptr;
@@ -234,6 +236,22 @@ void Lexer::restartLine(int line)
     m_needNewline = false;
     m_pendingDedents = 0;
     m_lastTokenLine = 0;
+}
+
+int Lexer::indentOf(int line) const
+{
+    int col = 0;
+    for (const QChar c : lineText(line)) {
+        if (c == u' ')
+            ++col;
+        else if (c == u'\t')
+            col = (col / kTab + 1) * kTab;
+        else if (c == u'\f')
+            col = 0;
+        else
+            break;
+    }
+    return col;
 }
 
 QStringView Lexer::lineText(int line) const
@@ -1089,8 +1107,14 @@ private:
 void Parser::fail(const QString &message)
 {
     const Token &t = m_t;
-    if (m_lex.depth() > 0
-        && (t.type == T::End || (t.first && t.line > m_lex.innermost().line && isStatementKeyword()))) {
+    // A line that starts no further right than the one with the open
+    // bracket is a new statement: the bracket was never closed.
+    const auto newStatement = [&] {
+        if (!t.first || t.line <= m_lex.innermost().line || t.type == T::Op)
+            return false;
+        return isStatementKeyword() || m_lex.indentOf(t.line) <= m_lex.indentOf(m_lex.innermost().line);
+    };
+    if (m_lex.depth() > 0 && (t.type == T::End || newStatement())) {
         const Bracket &b = m_lex.innermost();
         const QChar close = b.ch == QLatin1Char('(') ? QLatin1Char(')') : b.ch == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('}');
         note(b.line, b.col, 1, QStringLiteral("Die Klammer '%1' wird nicht geschlossen – '%2' ergänzen").arg(b.ch).arg(close));
