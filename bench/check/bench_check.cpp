@@ -109,6 +109,12 @@ int main(int argc, char **argv)
         Q_UNUSED(findings);
     }
     std::printf("  (target: veltrano-check <= 10 x floor, stretch 5 x; time per MB about constant)\n");
+    {
+        // An addon as users write them: a few thousand lines.
+        const QString addon = QString::fromUtf8(generateLargeScript(2000));
+        const double ms = medianMs([&] { analysis::checkScript(addon, vocabulary); }, 21);
+        std::printf("  a 2,000-line addon (%.0f KB) in process: %.2f ms\n", addon.size() / 1e3, ms);
+    }
 
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty()) {

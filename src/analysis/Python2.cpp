@@ -62,16 +62,31 @@ struct Bracket {
     int col;
 };
 
-bool isIdentStart(QChar c)
+// Character classes of ASCII, looked up: the tokenizer asks for every
+// character of the script.
+enum : unsigned char { kStart = 1, kIdent = 2 };
+struct Classes {
+    unsigned char of[128] = {};
+    constexpr Classes()
+    {
+        for (int c = 0; c < 128; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            of[c] = static_cast<unsigned char>((letter ? kStart | kIdent : 0) | (c >= '0' && c <= '9' ? kIdent : 0));
+        }
+    }
+};
+constexpr Classes kClasses;
+
+inline bool isIdentStart(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+    return u < 128 && (kClasses.of[u] & kStart);
 }
 
-bool isIdentChar(QChar c)
+inline bool isIdentChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return isIdentStart(c) || (u >= '0' && u <= '9');
+    return u < 128 && (kClasses.of[u] & kIdent);
 }
 
 bool isDigit(QChar c)
@@ -511,8 +526,9 @@ Token Lexer::next()
 
 Token Lexer::name(int start)
 {
-    int i = start;
-    while (i < m_n && isIdentChar(m_s.at(i)))
+    int i = start + 1;
+    const QChar *p = m_s.data();
+    while (i < m_n && isIdentChar(p[i]))
         ++i;
     // String prefixes of Python 2: u, b, r, ur, br in any case.
     if (i - start <= 2 && (at(i).unicode() == '\'' || at(i).unicode() == '"')) {
