@@ -866,6 +866,9 @@ private:
     }
     bool startsTest() const;
     bool isStatementKeyword() const;
+    // Inside an open bracket: the token begins a line that stands no further
+    // right than the bracket's, so it starts a statement of its own.
+    bool startsNewStatement() const;
 
     // Findings
     void note(int line, int col, int len, const QString &message)
@@ -1125,12 +1128,7 @@ void Parser::fail(const QString &message)
     const Token &t = m_t;
     // A line that starts no further right than the one with the open
     // bracket is a new statement: the bracket was never closed.
-    const auto newStatement = [&] {
-        if (!t.first || t.line <= m_lex.innermost().line || t.type == T::Op)
-            return false;
-        return isStatementKeyword() || m_lex.indentOf(t.line) <= m_lex.indentOf(m_lex.innermost().line);
-    };
-    if (m_lex.depth() > 0 && (t.type == T::End || newStatement())) {
+    if (m_lex.depth() > 0 && (t.type == T::End || startsNewStatement())) {
         const Bracket &b = m_lex.innermost();
         const QChar close = b.ch == QLatin1Char('(') ? QLatin1Char(')') : b.ch == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('}');
         note(b.line, b.col, 1, QStringLiteral("Die Klammer '%1' wird nicht geschlossen – '%2' ergänzen").arg(b.ch).arg(close));
@@ -1170,6 +1168,14 @@ bool Parser::startsTest() const
                || m_t.op == op("+") || m_t.op == op("~");
     default: return false;
     }
+}
+
+bool Parser::startsNewStatement() const
+{
+    const Token &t = m_t;
+    if (m_lex.depth() == 0 || !t.first || t.line <= m_lex.innermost().line || t.type == T::Op)
+        return false;
+    return m_lex.indentOf(t.line) <= m_lex.indentOf(m_lex.innermost().line);
 }
 
 bool Parser::isStatementKeyword() const
@@ -1267,7 +1273,7 @@ void Parser::recover()
             advance();
             break;
         }
-        if (m_lex.depth() > 0 && m_t.first && isStatementKeyword()) {
+        if (isStatementKeyword() && startsNewStatement()) {
             m_lex.restartLine(m_t.line);
             m_t = m_lex.next();
             return;
@@ -1688,12 +1694,13 @@ void Parser::tryStatement()
         colon();
         suite();
     }
-    if (isKw(Finally)) {
+    const bool final = isKw(Finally);
+    if (final) {
         advance();
         colon();
         suite();
     }
-    if (!handlers)
+    if (!handlers && !final)
         fail(QStringLiteral("Zu diesem try fehlt except oder finally – einen except-Block mit gleicher Einrückung wie "
                             "das try ergänzen"));
     if (catchesNames)

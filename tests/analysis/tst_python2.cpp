@@ -50,6 +50,7 @@ void TestPython2::acceptsPython2_data()
     QTest::newRow("backticks and <>") << "s = `x` + `1, 2`\nif a <> b: pass\n";
     QTest::newRow("except forms") << "try:\n    pass\nexcept KeyError, e:\n    pass\nexcept (IOError, OSError) as e:\n    pass\n"
                                      "except:\n    raise\nelse:\n    pass\nfinally:\n    pass\n";
+    QTest::newRow("try finally") << "try:\n    pass\nfinally:\n    pass\nx = 1\n";
     QTest::newRow("raise forms") << "raise ValueError, 'x'\nraise E, v, tb\nraise\n";
     QTest::newRow("numbers") << "a = 0777 + 10L + 0xFFl + 0o17 + 0b101 + 1.5e-3 + 1. + .5 + 3j + 09.5 + 0 + 00 + 1E5\n";
     QTest::newRow("strings") << "a = u'x' + ur'\\d' + b'x' + r\"\\\"\" + U'y' + BR'z' + Ur'q'\nb = '''one\ntwo''' + \"\"\"x\"\"\"\n"
