@@ -2466,9 +2466,12 @@ void Parser::checkCall(QStringView root, QStringView dotted, int line, int col, 
         int index = -1;
         // Only the signatures of the description pages, which are written
         // out in full; a call tip from the extra name list may be a shorthand.
+        // A signature shows one call form: where the tip's first line names
+        // a second one ("oder, als vecmath.vector(source)"), the count is open.
         const QString name = dotted.toString();
         const catalogue::Callable *c = m_voc->callable(name);
-        if (c && !c->signature.isEmpty() && c->link.page != 0) {
+        const QString last = name.section(QLatin1Char('.'), -1) + QLatin1Char('(');
+        if (c && !c->signature.isEmpty() && c->link.page != 0 && !c->summary.contains(last)) {
             const Signature sig = parseSignature(name, c->signature);
             if (sig.exact) {
                 index = int(m_callInfo.size());

@@ -5,6 +5,7 @@ import popuplib
 import playerlib
 import keyvalues
 import gamethread
+import vecmath
 
 
 class Team:
@@ -91,6 +92,9 @@ def round_end(ev):
 def player_team(ev):
     if ev['disconnect'] == '1':
         return
+    # One of vecmath.vector's two call forms: from a vector string.
+    ort = vecmath.vector(es.getplayerlocation(ev['userid']))
+    es.dbgmsg(2, 'Teamwechsel bei %s' % ort)
     team = TEAMS.get(int(ev['team']))
     if team is not None:
         es.tell(ev['userid'], 'Du bist jetzt %s' % team.player_team())
