@@ -958,7 +958,8 @@ private:
     void funcdef(bool decorated);
     void classdef();
     void decorated();
-    void colon();
+    // `condition`: after the test of if, elif or while.
+    void colon(bool condition = false);
     void suite(bool loop = false);
     void block();
     void parameters(bool lambda, int *plain);
@@ -1555,12 +1556,14 @@ void Parser::fromStatement()
         expectOp(")");
 }
 
-void Parser::colon()
+void Parser::colon(bool condition)
 {
     if (isOp(":")) {
         advance();
         return;
     }
+    if (condition && isOp("="))
+        fail(QStringLiteral("In der Bedingung steht '=' – für einen Vergleich '==' schreiben"));
     if (m_t.type == T::Newline && m_lex.depth() == 0) {
         // Go on as if it were there: the block below is still checked.
         note(m_prevLine, m_prevEnd, 1, QStringLiteral("Hier fehlt ein Doppelpunkt – ':' ans Ende der Zeile setzen"));
@@ -1615,12 +1618,12 @@ void Parser::ifStatement()
 {
     advance();
     commit(test().pool);
-    colon();
+    colon(true);
     suite();
     while (isKw(Elif)) {
         advance();
         commit(test().pool);
-        colon();
+        colon(true);
         suite();
     }
     if (isKw(Else)) {
@@ -1634,7 +1637,7 @@ void Parser::whileStatement()
 {
     advance();
     commit(test().pool);
-    colon();
+    colon(true);
     suite(true);
     if (isKw(Else)) {
         advance();

@@ -97,6 +97,7 @@ void TestPython2::findsErrors_data()
     QTest::addColumn<QString>("words");
     QTest::newRow("missing colon") << "def f()\n    pass\n" << 1 << 8 << "Doppelpunkt";
     QTest::newRow("missing colon on if") << "x = 1\nif x == 1\n    pass\n" << 2 << 10 << "Doppelpunkt";
+    QTest::newRow("assignment as condition") << "if x = 1:\n    pass\n" << 1 << 6 << "'=='";
     QTest::newRow("unclosed bracket") << "x = f(1,\ndef g():\n    pass\n" << 1 << 6 << "nicht geschlossen";
     QTest::newRow("unclosed before the next statement") << "def f():\n    g('a'\n    g('b')\n" << 2 << 6 << "nicht geschlossen";
     QTest::newRow("unclosed at end") << "x = [1, 2\n" << 1 << 5 << "nicht geschlossen";
