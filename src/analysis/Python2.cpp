@@ -368,7 +368,9 @@ bool Lexer::indentation(Token &out)
             return true;
         }
         // Same block: written the same way as its first line?
-        if (col > 0 && !top.warned && warnings && m_s.mid(rawStart, rawLen) != m_s.mid(top.rawStart, top.rawLen)) {
+        // (A form feed is neither: it only starts a new page.)
+        if (col > 0 && !top.warned && warnings && m_s.mid(rawStart, rawLen) != m_s.mid(top.rawStart, top.rawLen)
+            && !m_s.mid(rawStart, rawLen).contains(u'\f') && !m_s.mid(top.rawStart, top.rawLen).contains(u'\f')) {
             top.warned = true;
             Problem p;
             p.kind = Problem::Kind::Warnung;
