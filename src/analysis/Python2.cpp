@@ -2539,6 +2539,13 @@ void Parser::finishWarnings()
         dynamicNames = true;
 
     if (syntaxOk && !dynamicNames && m_voc) {
+        // Lines inside a try block that catches NameError, one flag each.
+        std::vector<char> guarded;
+        for (const auto &[first, end] : m_guarded) {
+            if (int(guarded.size()) < end)
+                guarded.resize(size_t(end), 0);
+            std::fill(guarded.begin() + first, guarded.begin() + end, char(1));
+        }
         std::vector<std::pair<QStringView, int>> unbound;
         for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
             const Name &n = m_names[size_t(it.value())];
@@ -2550,8 +2557,7 @@ void Parser::finishWarnings()
             const QString name = view.toString();
             if (builtin(name))
                 continue;
-            if (std::any_of(m_guarded.begin(), m_guarded.end(),
-                            [&](const std::pair<int, int> &g) { return n.line >= g.first && n.line < g.second; }))
+            if (n.line < int(guarded.size()) && guarded[size_t(n.line)])
                 continue;
             if (m_modules.contains(QStringView(name))) {
                 warn(n.line, n.col, int(name.size()),
