@@ -2224,9 +2224,8 @@ Ex Parser::atom()
                 return finish(e, K::EmptyTuple);
             }
             if (isKw(Yield)) {
-                const Ex y = yieldExpr();
+                yieldExpr();
                 expectOp(")");
-                Q_UNUSED(y);
                 return finish(e, K::Yield);
             }
             Ex first = test();
