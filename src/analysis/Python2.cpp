@@ -2368,7 +2368,11 @@ void Parser::arglist(int *positional, bool *exact)
 {
     bool keywords = false, star = false;
     std::vector<QStringView> names;
+    int arguments = 0;
+    Ex generator; // an unbracketed generator expression among the arguments
+    generator.line = 0;
     while (!isOp(")")) {
+        ++arguments;
         if (isOp("*") || isOp("**")) {
             advance();
             commit(test().pool);
@@ -2404,6 +2408,8 @@ void Parser::arglist(int *positional, bool *exact)
                 compFor(false);
                 commit(a.pool);
                 ++*positional;
+                if (generator.line == 0)
+                    generator = a;
             } else {
                 if (keywords || star) {
                     note(a.line, a.col, 1,
@@ -2421,6 +2427,12 @@ void Parser::arglist(int *positional, bool *exact)
     }
     if (keywords)
         *exact = false;
+    if (generator.line > 0 && arguments > 1) {
+        note(generator.line, generator.col, 1,
+             QStringLiteral("Ein Generator-Ausdruck neben anderen Argumenten braucht eigene Klammern – ihn in ( ) "
+                            "setzen"));
+        throw Stop{};
+    }
 }
 
 void Parser::subscriptlist()

@@ -121,6 +121,7 @@ void TestPython2::findsErrors_data()
     QTest::newRow("for target") << "for f() in x: pass\n" << 1 << 5 << "Funktionsaufruf";
     QTest::newRow("keyword is an expression") << "f(a.b=1)\n" << 1 << 3 << "einfacher Name";
     QTest::newRow("positional after keyword") << "f(a=1, 2)\n" << 1 << 8 << "ohne Namen";
+    QTest::newRow("generator beside other arguments") << "x = f(a, i for i in b)\n" << 1 << 10 << "eigene Klammern";
     QTest::newRow("default before plain") << "def f(a=1, b): pass\n" << 1 << 12 << "Vorgabewert";
     QTest::newRow("duplicate parameter") << "def f(a, a): pass\n" << 1 << 10 << "doppelt";
     QTest::newRow("return value in generator") << "def g():\n    yield 1\n    return 2\n" << 3 << 5 << "yield";
