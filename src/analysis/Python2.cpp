@@ -37,6 +37,13 @@ constexpr std::uint32_t op(const char *s)
     return v;
 }
 
+// An operator's spelling as the number the tokenizer gives it, made when
+// the program is compiled.
+struct Op {
+    std::uint32_t value;
+    consteval Op(const char *s) : value(op(s)) {}
+};
+
 struct Token {
     T type = T::End;
     Kw kw = NoKw;
@@ -842,11 +849,11 @@ private:
         if (m_t.type == T::Name && m_t.kw == Print && m_printIsName)
             m_t.kw = NoKw;
     }
-    bool isOp(const char *o) const { return m_t.type == T::Op && m_t.op == op(o); }
+    bool isOp(Op o) const { return m_t.type == T::Op && m_t.op == o.value; }
     bool isKw(Kw k) const { return m_t.type == T::Name && m_t.kw == k; }
     bool isPlainName() const { return m_t.type == T::Name && m_t.kw == NoKw; }
     QStringView text() const { return m_lex.text(m_t); }
-    void expectOp(const char *o)
+    void expectOp(Op o)
     {
         if (!isOp(o))
             fail();
@@ -1123,7 +1130,7 @@ private:
     };
     std::vector<Call> m_calls;
     std::vector<std::pair<int, int>> m_guarded; // try blocks that catch NameError: first line, line after
-    QSet<QStringView> m_attributes;             // every name used after a point
+    QHash<QStringView, bool> m_namedAfterPoint; // event names asked about: ".name" anywhere in the text
 };
 
 void Parser::fail(const QString &message)
@@ -1149,7 +1156,7 @@ void Parser::fail(const QString &message)
                                                "davor"));
     } else if (t.type == T::Dedent) {
         note(t.line, t.col, 1, QStringLiteral("Die Anweisung ist unvollständig – die Zeile davor vervollständigen"));
-    } else if (t.type == T::Op && (t.op == op(")") || t.op == op("]") || t.op == op("}")) && m_lex.depth() >= 0) {
+    } else if (t.type == T::Op && (t.op == Op(")").value || t.op == Op("]").value || t.op == Op("}").value) && m_lex.depth() >= 0) {
         note(t.line, t.col, 1, QStringLiteral("Die Klammer '%1' passt hier nicht – Klammern paarweise prüfen")
                                    .arg(text().toString()));
     } else {
@@ -1167,8 +1174,8 @@ bool Parser::startsTest() const
     case T::Name: return m_t.kw == NoKw || m_t.kw == Not || m_t.kw == Lambda;
     case T::Number: case T::String: return true;
     case T::Op:
-        return m_t.op == op("(") || m_t.op == op("[") || m_t.op == op("{") || m_t.op == op("`") || m_t.op == op("-")
-               || m_t.op == op("+") || m_t.op == op("~");
+        return m_t.op == Op("(").value || m_t.op == Op("[").value || m_t.op == Op("{").value || m_t.op == Op("`").value || m_t.op == Op("-").value
+               || m_t.op == Op("+").value || m_t.op == Op("~").value;
     default: return false;
     }
 }
@@ -1184,7 +1191,7 @@ bool Parser::startsNewStatement() const
 bool Parser::isStatementKeyword() const
 {
     if (m_t.type == T::Op)
-        return m_t.op == op("@");
+        return m_t.op == Op("@").value;
     if (m_t.type != T::Name)
         return false;
     switch (m_t.kw) {
@@ -1298,7 +1305,7 @@ void Parser::recover()
 
 void Parser::statement()
 {
-    if (m_t.type == T::Op && m_t.op == op("@")) {
+    if (m_t.type == T::Op && m_t.op == Op("@").value) {
         decorated();
         return;
     }
@@ -1436,7 +1443,7 @@ void Parser::exprStatement()
     Ex e = testlist();
     if (m_t.type == T::Op) {
         const std::uint32_t o = m_t.op;
-        if (o == op("=")) {
+        if (o == Op("=").value) {
             while (isOp("=")) {
                 target(e, false);
                 advance();
@@ -1445,8 +1452,8 @@ void Parser::exprStatement()
             commit(e.pool);
             return;
         }
-        static const std::uint32_t aug[] = {op("+="), op("-="), op("*="), op("/="), op("%="), op("&="), op("|="),
-                                            op("^="), op("<<="), op(">>="), op("**="), op("//=")};
+        static constexpr std::uint32_t aug[] = {op("+="), op("-="), op("*="), op("/="), op("%="), op("&="), op("|="),
+                                                op("^="), op("<<="), op(">>="), op("**="), op("//=")};
         if (std::find(std::begin(aug), std::end(aug), o) != std::end(aug)) {
             target(e, true);
             advance();
@@ -1810,7 +1817,7 @@ void Parser::parameters(bool lambda, int *plain)
         seen.push_back(n);
         bind(n);
     };
-    const char *end = lambda ? ":" : ")";
+    const Op end = lambda ? Op(":") : Op(")");
     // fpdef: a name, or a tuple of them in brackets (Python 2 only).
     std::function<void()> fpdef = [&] {
         if (isOp("(")) {
@@ -2002,8 +2009,8 @@ Ex Parser::comparison()
     for (;;) {
         if (m_t.type == T::Op) {
             const std::uint32_t o = m_t.op;
-            if (o != op("<") && o != op(">") && o != op("==") && o != op(">=") && o != op("<=") && o != op("<>")
-                && o != op("!="))
+            if (o != Op("<").value && o != Op(">").value && o != Op("==").value && o != Op(">=").value && o != Op("<=").value && o != Op("<>").value
+                && o != Op("!=").value)
                 break;
             advance();
         } else if (isKw(In)) {
@@ -2083,7 +2090,7 @@ Ex Parser::power()
     int chain = 0;
     QStringView top;
     while (m_t.type == T::Op) {
-        if (m_t.op == op(".")) {
+        if (m_t.op == Op(".").value) {
             commit(e.pool);
             const int dot = m_t.start;
             advance();
@@ -2121,13 +2128,12 @@ Ex Parser::power()
             }
             if (member == u"modules" || member == u"__dict__")
                 m_sawModulesAttribute = true;
-            m_attributes.insert(member);
             ++chain;
             e.k = K::Attr;
             e.ok = true;
             continue;
         }
-        if (m_t.op == op("(")) {
+        if (m_t.op == Op("(").value) {
             Deeper d(this);
             commit(e.pool);
             advance();
@@ -2141,7 +2147,7 @@ Ex Parser::power()
             e = finish(e, K::Call);
             continue;
         }
-        if (m_t.op == op("[")) {
+        if (m_t.op == Op("[").value) {
             Deeper d(this);
             commit(e.pool);
             advance();
@@ -2217,7 +2223,7 @@ Ex Parser::atom()
     case T::Op: {
         Deeper d(this);
         const std::uint32_t o = m_t.op;
-        if (o == op("(")) {
+        if (o == Op("(").value) {
             advance();
             if (isOp(")")) {
                 advance();
@@ -2260,7 +2266,7 @@ Ex Parser::atom()
             expectOp(")");
             return first;
         }
-        if (o == op("[")) {
+        if (o == Op("[").value) {
             advance();
             Ex l = e;
             l.k = K::List;
@@ -2293,7 +2299,7 @@ Ex Parser::atom()
             expectOp("]");
             return l;
         }
-        if (o == op("{")) {
+        if (o == Op("{").value) {
             advance();
             if (isOp("}")) {
                 advance();
@@ -2324,7 +2330,7 @@ Ex Parser::atom()
             expectOp("}");
             return finish(e, dict ? K::Dict : K::Set);
         }
-        if (o == op("`")) {
+        if (o == Op("`").value) {
             advance();
             commit(testlist().pool);
             expectOp("`");
@@ -2610,7 +2616,14 @@ void Parser::finishWarnings()
     // registered by hand (es.addons.registerForEvent): EventScripts calls it.
     auto usedElsewhere = [&](QStringView name) {
         const auto it = m_ids.constFind(name);
-        return (it != m_ids.cend() && m_names[size_t(*it)].reads > 0) || m_attributes.contains(name);
+        if (it != m_ids.cend() && m_names[size_t(*it)].reads > 0)
+            return true;
+        // Named after a point (obj.player_death), counted loosely: in a
+        // comment or text too, which only makes the check more silent.
+        auto seen = m_namedAfterPoint.constFind(name);
+        if (seen == m_namedAfterPoint.cend())
+            seen = m_namedAfterPoint.insert(name, m_text.contains(QLatin1Char('.') + name.toString()));
+        return *seen;
     };
     for (const EventDef &d : m_eventDefs) {
         if (usedElsewhere(d.name))
