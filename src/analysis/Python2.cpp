@@ -2636,12 +2636,14 @@ void Parser::finishWarnings()
     for (const EventDef &d : m_duplicates) {
         if (usedElsewhere(d.name))
             continue;
-        // Built without arg(): a generated script may hold thousands.
-        warn(d.line, d.col, int(d.name.size()),
-             QStringLiteral("Das Event ") + d.name.toString() + QStringLiteral(" ist schon in Zeile ")
-                 + QString::number(d.firstLine)
-                 + QStringLiteral(" definiert; nur diese zweite Fassung gilt – die beiden zu einer Funktion "
-                                  "zusammenführen"));
+        // Built in one buffer: a generated script may hold thousands.
+        static const QString head = QStringLiteral("Das Event "), middle = QStringLiteral(" ist schon in Zeile "),
+                             tail = QStringLiteral(" definiert; nur diese zweite Fassung gilt – die beiden zu einer "
+                                                   "Funktion zusammenführen");
+        QString message;
+        message.reserve(head.size() + d.name.size() + middle.size() + 10 + tail.size());
+        message.append(head).append(d.name).append(middle).append(QString::number(d.firstLine)).append(tail);
+        warn(d.line, d.col, int(d.name.size()), message);
     }
 }
 
