@@ -162,6 +162,12 @@ public:
     {
         m_levels.push_back({0, 0, 0, 0, false});
         startLine(0, LineState::Code);
+        // Python 2 reads a UTF-8 byte-order mark as the start of a UTF-8
+        // file, not as code: as Windows-1252 it is "ï»¿".
+        if (text.startsWith(u"\u00EF\u00BB\u00BF"))
+            m_pos = 3;
+        else if (text.startsWith(u'\uFEFF'))
+            m_pos = 1;
     }
 
     Token next();

@@ -79,6 +79,8 @@ void TestPython2::acceptsPython2_data()
     QTest::newRow("no newline at end") << "x = 1";
     QTest::newRow("dict and set displays") << "d = {}\nd = {1: 2, 3: 4,}\ns = {1}\n";
     QTest::newRow("nonlocal and True are names") << "nonlocal = True\nTrue = 0\n";
+    QTest::newRow("byte-order mark read as Windows-1252") << "\u00ef\u00bb\u00bfimport es\nx = 1\n";
+    QTest::newRow("byte-order mark") << "\ufeffimport es\n";
     QTest::newRow("form feed") << "x = 1\n\f\ny = 2\n";
 }
 
