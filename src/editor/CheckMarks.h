@@ -1,0 +1,46 @@
+#pragma once
+
+#include "analysis/ScriptCheck.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class BackgroundCheck;
+class Marks;
+class ScriptEditor;
+
+// The whole-script check's findings drawn in the editor: a Fehler as a red
+// box, a Warnung as the squiggle the marks while typing use. Findings the
+// marks while typing show already are left to them. The text of a mark is
+// read through Marks::tooltipAt (hover, keyboard). Marks move with the text
+// until the next check replaces them; they are no edits.
+class CheckMarks : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kFehlerIndicator = 9;
+    static constexpr int kWarnungIndicator = 10;
+
+    CheckMarks(ScriptEditor *editor, BackgroundCheck *check);
+
+    // "Fehler: ..." or "Warnung: ..." for the mark at a byte position, ""
+    // where there is none.
+    QString explanationAt(long position) const;
+
+private:
+    void draw(const QList<analysis::Finding> &findings);
+
+    ScriptEditor *m_editor;
+    QPointer<Marks> m_marks; // looked up once there is something to explain
+    // The texts of the drawn marks; an indicator's value is its index + 1.
+    QStringList m_texts;
+};
+
+namespace checkmarks {
+
+// The byte position of a finding's line and column (both from 1, the column
+// in characters), kept inside its line.
+long positionOf(const ScriptEditor *editor, int line, int column);
+
+} // namespace checkmarks

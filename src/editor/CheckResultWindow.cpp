@@ -1,0 +1,164 @@
+#include "editor/CheckResultWindow.h"
+
+#include "core/WindowPlacement.h"
+#include "core/WindowRegistry.h"
+#include "editor/BackgroundCheck.h"
+#include "editor/CheckMarks.h"
+#include "editor/ScriptEditor.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString summaryOf(const QList<analysis::Finding> &findings)
+{
+    int fehler = 0;
+    for (const analysis::Finding &f : findings)
+        fehler += f.kind == analysis::Finding::Kind::Fehler;
+    const int warnungen = int(findings.size()) - fehler;
+    if (findings.isEmpty())
+        return QStringLiteral("Keine Fehler und keine Warnungen gefunden.");
+    QStringList parts;
+    if (fehler)
+        parts << QStringLiteral("%1 Fehler").arg(fehler);
+    if (warnungen)
+        parts << (warnungen == 1 ? QStringLiteral("1 Warnung") : QStringLiteral("%1 Warnungen").arg(warnungen));
+    return QStringLiteral("Gefunden: %1. Enter oder ein Doppelklick auf eine Zeile springt zur Stelle im Script.")
+        .arg(parts.join(QStringLiteral(" und ")));
+}
+
+} // namespace
+
+CheckResultWindow::CheckResultWindow(ScriptEditor *editor, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_editor(editor), m_check(BackgroundCheck::of(editor))
+{
+    setWindowTitle(QStringLiteral("Prüfergebnis"));
+    placement::makeSecondary(this);
+    placement::installDialogKeys(this, nullptr); // Escape closes; Enter is the list's
+    connect(m_check, &BackgroundCheck::checked, this, [this](const QList<analysis::Finding> &findings) {
+        if (isVisible())
+            fill(findings);
+    });
+}
+
+void CheckResultWindow::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+// The window exists from start-up; its controls are made when it is first
+// shown.
+void CheckResultWindow::ensureBuilt()
+{
+    if (m_list)
+        return;
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("lblSummary"));
+    m_summary->setWordWrap(true);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lstFindings"));
+    m_list->setAccessibleName(QStringLiteral("Prüfergebnis"));
+    m_list->setColumnCount(3);
+    m_list->setHeaderLabels({QStringLiteral("Zeile"), QStringLiteral("Art"), QStringLiteral("Meldung")});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->header()->setStretchLastSection(true);
+    // Enter, and a double click (or a single one where the desktop says so).
+    connect(m_list, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { jumpTo(m_list->indexOfTopLevelItem(item)); });
+
+    m_close = new QPushButton(QStringLiteral("Schließen"), this);
+    m_close->setObjectName(QStringLiteral("btnClose"));
+    m_close->setAutoDefault(false);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_list, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
+    resize(720, 320);
+    m_list->setColumnWidth(0, 60);
+    m_list->setColumnWidth(1, 80);
+}
+
+void CheckResultWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placement::centreOnScreen(this);
+    }
+    if (!m_check->isCurrent()) {
+        m_shown.clear();
+        m_list->clear();
+        m_summary->setText(QStringLiteral("Das Script wird geprüft..."));
+    }
+    m_check->checkNow(); // answers at once when the findings are current
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void CheckResultWindow::fill(const QList<analysis::Finding> &findings)
+{
+    const int row = qMax(0, m_list->indexOfTopLevelItem(m_list->currentItem()));
+    m_shown = findings;
+    m_list->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(findings.size());
+    for (const analysis::Finding &f : findings) {
+        auto *item = new QTreeWidgetItem(
+            QStringList{QString::number(f.line), analysis::kindName(f.kind), f.message});
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        if (f.kind == analysis::Finding::Kind::Fehler)
+            item->setForeground(1, QColor(Qt::red));
+        item->setToolTip(2, f.message);
+        items << item;
+    }
+    m_list->addTopLevelItems(items);
+    const QString summary = summaryOf(findings);
+    m_summary->setText(summary);
+    m_list->setAccessibleDescription(summary);
+    if (!items.isEmpty())
+        m_list->setCurrentItem(items.at(qMin(row, int(items.size()) - 1)));
+}
+
+void CheckResultWindow::jumpTo(int row)
+{
+    if (row < 0 || row >= m_shown.size())
+        return;
+    const analysis::Finding &f = m_shown.at(row);
+    m_editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, checkmarks::positionOf(m_editor, f.line, f.column));
+    m_editor->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
+    QWidget *main = m_editor->window();
+    if (main->isMinimized())
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+    main->raise();
+    main->activateWindow();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void registerCheckWindow(WindowRegistry &registry, ScriptEditor *editor)
+{
+    registry.add(scriptcheck::kResultWindow, [editor] { return new CheckResultWindow(editor); });
+}
+
+MainEntries checkEntries()
+{
+    MainEntry check = mainentry::opens({"Sonstiges", "Script prüfen"}, 805, scriptcheck::kResultWindow, false);
+    check.shortcut = QKeySequence(Qt::Key_F7);
+    check.shortcutContext = Qt::WindowShortcut;
+    return {check};
+}

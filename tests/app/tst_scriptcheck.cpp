@@ -1,0 +1,271 @@
+// "Script prüfen" in the real program as start-up builds it: the menu item
+// and its key, the window "Prüfergebnis", the jump back into the script, and
+// the check's marks while typing, run off the typing path.
+#include "Started.h"
+#include "core/Application.h"
+#include "core/MenuCommand.h"
+#include "editor/BackgroundCheck.h"
+#include "editor/CheckMarks.h"
+#include "editor/CheckResultWindow.h"
+#include "editor/InsertSnippet.h"
+#include "editor/Marks.h"
+#include "textpages/HelpPage.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+namespace {
+
+// A valid addon but for one missing colon (line 3) and one library used
+// without its import (line 6).
+const QStringList kFaulty = {
+    "import es",
+    "",
+    "def player_spawn(ev)",
+    "    es.tell(ev['userid'], 'Willkommen')",
+    "def round_start(ev):",
+    "    player = playerlib.getPlayer(ev['userid'])",
+};
+
+long lineStart(ScriptEditor *e, int line)
+{
+    return e->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
+}
+
+// The runs of `indicator` on a line, as text.
+QStringList marked(ScriptEditor *e, int indicator, int line)
+{
+    const long end = e->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, long(line));
+    QStringList runs;
+    long runStart = -1;
+    for (long p = lineStart(e, line); p <= end; ++p) {
+        const bool on = p < end && e->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, long(indicator), p) != 0;
+        if (on && runStart < 0)
+            runStart = p;
+        if (!on && runStart >= 0) {
+            runs << e->textRange(runStart, p);
+            runStart = -1;
+        }
+    }
+    return runs;
+}
+
+QStringList rows(const QTreeWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        out << item->text(0) + QLatin1Char(' ') + item->text(1);
+    }
+    return out;
+}
+
+struct Checking : Started {
+    ScriptEditor *editor = form->SynEdit1;
+    BackgroundCheck *check = BackgroundCheck::of(editor);
+    CheckResultWindow *result() { return program.registry().as<CheckResultWindow>(scriptcheck::kResultWindow); }
+    void goToLineEnd(int line)
+    {
+        editor->SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                              editor->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, long(line)));
+    }
+    bool checked() { return QTest::qWaitFor([this] { return check->isCurrent(); }); }
+};
+
+} // namespace
+
+class TestScriptCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandInTheMenuWithAKeyOfItsOwn();
+    void nothingRunsBeforeTheFirstEdit();
+    void windowListsTheFindingsAndEnterJumps();
+    void doubleClickJumpsAndNoFindingsIsSaid();
+    void marksAppearAndGoAwayWhileTyping();
+    void resultOfAChangedTextIsDropped();
+};
+
+void TestScriptCheck::commandInTheMenuWithAKeyOfItsOwn()
+{
+    Checking p;
+    QAction *item = p.item({"Sonstiges", "Script prüfen"});
+    QVERIFY(item);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F7));
+    // No other item of the menu bar, tray or context menu has the key.
+    QList<QAction *> all = p.form->TrayMenu->actions() + p.form->PopupMenu1->actions();
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        menucommand::complete(menu);
+        for (QAction *a : menu->actions()) {
+            all << a;
+            if (a->menu())
+                walk(a->menu());
+        }
+    };
+    for (QAction *top : p.form->menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
+    for (QAction *a : std::as_const(all))
+        QVERIFY2(a == item || a->shortcut() != item->shortcut(), qPrintable(a->text()));
+    // The help page names it.
+    bool named = false;
+    for (const HelpEntry &entry : HelpPage::rightColumn())
+        named = named
+                || (entry.heading == QStringLiteral("Script prüfen")
+                    && entry.lines.join(' ').contains(item->shortcut().toString()));
+    QVERIFY(named);
+
+    // The key works from the editor.
+    QVERIFY(p.activate());
+    QTest::keyClick(p.editor, Qt::Key_F7);
+    QVERIFY(p.result()->isVisible());
+    QVERIFY(!p.result()->isModal());
+    QCOMPARE(p.result()->windowTitle(), QStringLiteral("Prüfergebnis"));
+    p.result()->close();
+}
+
+// Start-up pays nothing for the check: no run, no vocabulary, until an edit.
+void TestScriptCheck::nothingRunsBeforeTheFirstEdit()
+{
+    Checking p;
+    QTest::qWait(BackgroundCheck::kQuietMs + 200);
+    QCOMPARE(p.check->runs(), 0);
+    QVERIFY(p.activate());
+    QTest::keyClicks(p.editor, "import es");
+    // A burst of keys is one run, once the typing stops.
+    QCOMPARE(p.check->runs(), 0);
+    QVERIFY(p.checked());
+    QCOMPARE(p.check->runs(), 1);
+}
+
+void TestScriptCheck::windowListsTheFindingsAndEnterJumps()
+{
+    Checking p;
+    QVERIFY(p.activate());
+    p.editor->setScriptLines(kFaulty);
+    p.item({"Sonstiges", "Script prüfen"})->trigger();
+    CheckResultWindow *w = p.result();
+    QVERIFY(w->isVisible());
+    QTRY_COMPARE(rows(w->list()), (QStringList{"3 Fehler", "6 Warnung"}));
+    QCOMPARE(w->list()->headerItem()->text(0), QStringLiteral("Zeile"));
+    QCOMPARE(w->list()->headerItem()->text(1), QStringLiteral("Art"));
+    QCOMPARE(w->list()->headerItem()->text(2), QStringLiteral("Meldung"));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(!w->list()->topLevelItem(i)->text(2).isEmpty());
+    QVERIFY(w->summary()->text().contains(QStringLiteral("1 Fehler und 1 Warnung")));
+
+    // The list has the keyboard; Enter on the second row jumps to the
+    // library name and hands the keyboard to the editor.
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->list());
+    QTest::keyClick(w->list(), Qt::Key_Down);
+    QTest::keyClick(w->list(), Qt::Key_Return);
+    const long caret = p.editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    QCOMPARE(p.editor->textRange(caret, caret + 10), QStringLiteral("playerlib."));
+    QTRY_COMPARE(QApplication::activeWindow(), p.form);
+    QCOMPARE(QApplication::focusWidget(), p.editor);
+    QVERIFY(w->isVisible()); // it stays open beside the script
+
+    // Typed on, the caret stays where it was put.
+    QTest::keyClicks(p.editor, "x");
+    QCOMPARE(p.editor->scriptLines().at(5), QStringLiteral("    player = xplayerlib.getPlayer(ev['userid'])"));
+    w->close();
+}
+
+void TestScriptCheck::doubleClickJumpsAndNoFindingsIsSaid()
+{
+    Checking p;
+    QVERIFY(p.activate());
+    p.editor->setScriptLines(kFaulty);
+    QVERIFY(p.checked());
+    openWindow(scriptcheck::kResultWindow, false);
+    CheckResultWindow *w = p.result();
+    QCOMPARE(w->list()->topLevelItemCount(), 2); // current findings are shown at once
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect first = w->list()->visualItemRect(w->list()->topLevelItem(0));
+    // A widget test's double click is the second click of two.
+    QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(w->list()->viewport(), Qt::LeftButton, {}, first.center());
+    const long caret = p.editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    QCOMPARE(p.editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret), 2L);
+    QTRY_COMPARE(QApplication::focusWidget(), p.editor);
+
+    // Fixed while the window is open: it follows the script.
+    p.goToLineEnd(2);
+    QTest::keyClicks(p.editor, ":");
+    p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
+    InsertSnippet(p.editor, "import playerlib\r");
+    QTRY_COMPARE(w->list()->topLevelItemCount(), 0);
+    QCOMPARE(w->summary()->text(), QStringLiteral("Keine Fehler und keine Warnungen gefunden."));
+    w->close();
+}
+
+void TestScriptCheck::marksAppearAndGoAwayWhileTyping()
+{
+    Checking p;
+    p.editor->resize(900, 600);
+    QVERIFY(p.activate());
+    p.editor->setScriptLines(kFaulty + QStringList{"    es.msgg(ev['userid'], 'x')"});
+    QVERIFY(p.checked());
+    // A Fehler and a Warnung, each in its own look.
+    QCOMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, 2), QStringList{")"});
+    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 5), QStringList{"playerlib"});
+    QVERIFY(p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kFehlerIndicator))
+            != p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kWarnungIndicator)));
+    // The marks while typing show the misspelt command already; no second mark.
+    QVERIFY(marked(p.editor, CheckMarks::kWarnungIndicator, 6).isEmpty());
+    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 6).isEmpty());
+
+    // The explanation, as a hover or the keyboard reads it.
+    Marks *marks = p.editor->findChild<Marks *>();
+    const long name = lineStart(p.editor, 5) + 13;
+    QVERIFY(marks->tooltipAt(name).startsWith(QStringLiteral("Warnung: ")));
+    QVERIFY(marks->tooltipAt(lineStart(p.editor, 2) + 19).startsWith(QStringLiteral("Fehler: ")));
+    QVERIFY(marks->tooltipAt(lineStart(p.editor, 0)).isEmpty());
+
+    // A line typed above moves the marks with their words at once...
+    p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
+    QTest::keyClicks(p.editor, "# Test\r");
+    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 6), QStringList{"playerlib"});
+    // ...and fixing the fault takes its mark away.
+    p.goToLineEnd(3);
+    QTest::keyClicks(p.editor, ":");
+    QVERIFY(p.checked());
+    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 3).isEmpty());
+    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 6), QStringList{"playerlib"});
+    QVERIFY(marks->tooltipAt(lineStart(p.editor, 3) + 19).isEmpty());
+    // The text, the undo history and the modified flag are the user's alone.
+    p.editor->undo();
+    QCOMPARE(p.editor->scriptLines().at(3), QStringLiteral("def player_spawn(ev)"));
+}
+
+// A result that arrives after the text changed is not shown; the text as
+// it is now is checked again.
+void TestScriptCheck::resultOfAChangedTextIsDropped()
+{
+    Checking p;
+    QSignalSpy checked(p.check, &BackgroundCheck::checked);
+    p.editor->setScriptLines(kFaulty);
+    p.check->checkNow();
+    p.editor->setScriptLines({"import es", "def load():", "    pass"}); // before the worker's answer is read
+    QVERIFY(!p.check->isCurrent());
+    QVERIFY(p.checked());
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(checked.first().first().value<QList<analysis::Finding>>().size(), 0);
+    QCOMPARE(p.check->runs(), 2);
+    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 1).isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    VeltranoApplication app(argc, argv);
+    TestScriptCheck test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_scriptcheck.moc"
