@@ -13,8 +13,10 @@ class ScriptEditor;
 // The whole-script check's findings drawn in the editor: a Fehler as a red
 // box, a Warnung as the squiggle the marks while typing use. Findings the
 // marks while typing show already are left to them. The text of a mark is
-// read through Marks::tooltipAt (hover, keyboard). Marks move with the text
-// until the next check replaces them; they are no edits.
+// read through Marks::tooltipAt (hover, keyboard). Only the lines on screen
+// are drawn, so a script full of findings costs no more than a clean one;
+// after an edit the drawn marks move with their text until the next check
+// replaces them. Marks are no edits.
 class CheckMarks : public QObject
 {
     Q_OBJECT
@@ -29,12 +31,17 @@ public:
     QString explanationAt(long position) const;
 
 private:
-    void draw(const QList<analysis::Finding> &findings);
+    void onChecked(const QList<analysis::Finding> &findings);
+    void drawLinesOnScreen();
 
     ScriptEditor *m_editor;
+    BackgroundCheck *m_check;
     QPointer<Marks> m_marks; // looked up once there is something to explain
-    // The texts of the drawn marks; an indicator's value is its index + 1.
-    QStringList m_texts;
+    // The check's findings, by line; a drawn mark's indicator value is its
+    // finding's index + 1.
+    QList<analysis::Finding> m_findings;
+    int m_drawnFrom = 0;
+    int m_drawnTo = -1;
 };
 
 namespace checkmarks {

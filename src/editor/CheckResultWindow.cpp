@@ -6,12 +6,69 @@
 #include "editor/CheckMarks.h"
 #include "editor/ScriptEditor.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+// The findings as rows of line, kind and message. A model rather than a
+// list of items: a script with tens of thousands of findings is shown
+// without making a row object for each.
+class FindingsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void set(const QList<analysis::Finding> &findings)
+    {
+        beginResetModel();
+        m_findings = findings;
+        endResetModel();
+    }
+    const QList<analysis::Finding> &findings() const { return m_findings; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_findings.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_findings.size())
+            return {};
+        const analysis::Finding &f = m_findings.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == 0   ? QVariant(f.line)
+                   : index.column() == 1 ? QVariant(analysis::kindName(f.kind))
+                                         : QVariant(f.message);
+        case Qt::ToolTipRole:
+            return index.column() == 2 ? QVariant(f.message) : QVariant();
+        case Qt::ForegroundRole:
+            return index.column() == 1 && f.kind == analysis::Finding::Kind::Fehler ? QVariant(QColor(Qt::red))
+                                                                                    : QVariant();
+        case Qt::TextAlignmentRole:
+            return index.column() == 0 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char *const kCaptions[] = {"Zeile", "Art", "Meldung"};
+        return section >= 0 && section < 3 ? QVariant(QString::fromLatin1(kCaptions[section])) : QVariant();
+    }
+
+private:
+    QList<analysis::Finding> m_findings;
+};
 
 namespace {
 
@@ -63,20 +120,20 @@ void CheckResultWindow::ensureBuilt()
     m_summary->setObjectName(QStringLiteral("lblSummary"));
     m_summary->setWordWrap(true);
 
-    m_list = new QTreeWidget(this);
+    m_model = new FindingsModel(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lstFindings"));
     m_list->setAccessibleName(QStringLiteral("Prüfergebnis"));
-    m_list->setColumnCount(3);
-    m_list->setHeaderLabels({QStringLiteral("Zeile"), QStringLiteral("Art"), QStringLiteral("Meldung")});
+    m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->header()->setStretchLastSection(true);
     // Enter, and a double click (or a single one where the desktop says so).
-    connect(m_list, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *item) { jumpTo(m_list->indexOfTopLevelItem(item)); });
+    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex &index) { jumpTo(index.row()); });
 
     m_close = new QPushButton(QStringLiteral("Schließen"), this);
     m_close->setObjectName(QStringLiteral("btnClose"));
@@ -103,8 +160,7 @@ void CheckResultWindow::showEvent(QShowEvent *event)
         placement::centreOnScreen(this);
     }
     if (!m_check->isCurrent()) {
-        m_shown.clear();
-        m_list->clear();
+        m_model->set({});
         m_summary->setText(QStringLiteral("Das Script wird geprüft..."));
     }
     m_check->checkNow(); // answers at once when the findings are current
@@ -113,33 +169,20 @@ void CheckResultWindow::showEvent(QShowEvent *event)
 
 void CheckResultWindow::fill(const QList<analysis::Finding> &findings)
 {
-    const int row = qMax(0, m_list->indexOfTopLevelItem(m_list->currentItem()));
-    m_shown = findings;
-    m_list->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(findings.size());
-    for (const analysis::Finding &f : findings) {
-        auto *item = new QTreeWidgetItem(
-            QStringList{QString::number(f.line), analysis::kindName(f.kind), f.message});
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        if (f.kind == analysis::Finding::Kind::Fehler)
-            item->setForeground(1, QColor(Qt::red));
-        item->setToolTip(2, f.message);
-        items << item;
-    }
-    m_list->addTopLevelItems(items);
+    const int row = qMax(0, m_list->currentIndex().row());
+    m_model->set(findings);
     const QString summary = summaryOf(findings);
     m_summary->setText(summary);
     m_list->setAccessibleDescription(summary);
-    if (!items.isEmpty())
-        m_list->setCurrentItem(items.at(qMin(row, int(items.size()) - 1)));
+    if (!findings.isEmpty())
+        m_list->setCurrentIndex(m_model->index(qMin(row, int(findings.size()) - 1), 0));
 }
 
 void CheckResultWindow::jumpTo(int row)
 {
-    if (row < 0 || row >= m_shown.size())
+    if (row < 0 || row >= m_model->findings().size())
         return;
-    const analysis::Finding &f = m_shown.at(row);
+    const analysis::Finding f = m_model->findings().at(row);
     m_editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, checkmarks::positionOf(m_editor, f.line, f.column));
     m_editor->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
     QWidget *main = m_editor->window();

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 class BackgroundCheck;
+class FindingsModel;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class ScriptEditor;
 class WindowRegistry;
 
@@ -31,7 +31,7 @@ public:
     void setVisible(bool visible) override;
 
     // Made on the first showing.
-    QTreeWidget *list() const { return m_list; }
+    QTreeView *list() const { return m_list; }
     QLabel *summary() const { return m_summary; }
 
     // The caret to the finding of `row`, the keyboard to the editor.
@@ -46,9 +46,9 @@ private:
 
     ScriptEditor *m_editor;
     BackgroundCheck *m_check;
-    QList<analysis::Finding> m_shown;
+    FindingsModel *m_model = nullptr;
     QLabel *m_summary = nullptr;
-    QTreeWidget *m_list = nullptr;
+    QTreeView *m_list = nullptr;
     QPushButton *m_close = nullptr;
     bool m_placed = false;
 };

@@ -6,7 +6,13 @@
 #include "app/TForm1.h"
 #include "core/Application.h"
 #include "core/WindowRegistry.h"
+#include "editor/CheckResultWindow.h"
 #include "editor/FindDialog.h"
+#include "editor/ScriptEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTreeView>
 
 #include <QProcess>
 #include <QScreen>
@@ -52,6 +58,20 @@ QList<quint32> windowProperty(QWidget *w, const char *name, xcb_atom_t type)
     return values;
 }
 
+// The window the window manager has made active (_NET_ACTIVE_WINDOW).
+quint32 activeWindow()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    auto *reply = xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, root, atomOf("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    quint32 active = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        active = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return active;
+}
+
 // The frame as the window manager has it now: the window's place and the
 // frame extents the manager announces. Qt's own frameGeometry() can keep the
 // extents of the window's restored state after openbox has maximised it.
@@ -75,6 +95,7 @@ private slots:
     void filledWindowsKeepTheirFrameInside();
     void secondaryWindowsAreOwnedByTheMainWindow();
     void everyKindOfWindowFitsTheScreen();
+    void checkResultHandsTheKeyboardBackToTheScript();
 
 private:
     QProcess m_windowManager;
@@ -224,6 +245,36 @@ void TestDesktop::everyKindOfWindowFitsTheScreen()
         QTRY_VERIFY(!w->isVisible());
     }
     QVERIFY(seen.size() > 15);
+}
+
+// "Prüfergebnis", chosen in the menu, is the main window's; Enter on a row
+// makes the main window the active one again, as the window manager sees it,
+// with the keyboard in the script.
+void TestDesktop::checkResultHandsTheKeyboardBackToTheScript()
+{
+    auto *main = m_program->mainWindow();
+    ScriptEditor *editor = main->SynEdit1;
+    editor->setScriptLines({"import es", "", "def load()", "    es.msg('Hallo')"});
+    main->activateWindow();
+    QTRY_COMPARE(activeWindow(), quint32(main->winId()));
+    main->item({"Sonstiges", "Script prüfen"})->trigger();
+    auto *w = m_program->registry().as<CheckResultWindow>(scriptcheck::kResultWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
+    QTRY_COMPARE(windowProperty(w, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), QList<quint32>{quint32(main->winId())});
+    QTRY_COMPARE(activeWindow(), quint32(w->winId()));
+    QTRY_VERIFY(w->list()->model()->rowCount() > 0);
+    QTRY_COMPARE(QApplication::focusWidget(), w->list());
+
+    QTest::keyClick(w->list(), Qt::Key_Return);
+    QTRY_COMPARE(activeWindow(), quint32(main->winId()));
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                   editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)),
+             2L);
+    QVERIFY(w->isVisible());
+    w->close();
+    QTRY_VERIFY(!w->isVisible());
 }
 
 int main(int argc, char **argv)

@@ -17,7 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -55,13 +55,16 @@ QStringList marked(ScriptEditor *e, int indicator, int line)
     return runs;
 }
 
-QStringList rows(const QTreeWidget *list)
+QString cell(const QTreeView *list, int row, int column)
+{
+    return list->model()->index(row, column).data().toString();
+}
+
+QStringList rows(const QTreeView *list)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list->topLevelItem(i);
-        out << item->text(0) + QLatin1Char(' ') + item->text(1);
-    }
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        out << cell(list, i, 0) + QLatin1Char(' ') + cell(list, i, 1);
     return out;
 }
 
@@ -88,6 +91,7 @@ private slots:
     void windowListsTheFindingsAndEnterJumps();
     void doubleClickJumpsAndNoFindingsIsSaid();
     void marksAppearAndGoAwayWhileTyping();
+    void marksFarBelowAreDrawnWhenScrolledTo();
     void resultOfAChangedTextIsDropped();
 };
 
@@ -152,11 +156,12 @@ void TestScriptCheck::windowListsTheFindingsAndEnterJumps()
     CheckResultWindow *w = p.result();
     QVERIFY(w->isVisible());
     QTRY_COMPARE(rows(w->list()), (QStringList{"3 Fehler", "6 Warnung"}));
-    QCOMPARE(w->list()->headerItem()->text(0), QStringLiteral("Zeile"));
-    QCOMPARE(w->list()->headerItem()->text(1), QStringLiteral("Art"));
-    QCOMPARE(w->list()->headerItem()->text(2), QStringLiteral("Meldung"));
+    QAbstractItemModel *model = w->list()->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Art"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Meldung"));
     for (int i = 0; i < 2; ++i)
-        QVERIFY(!w->list()->topLevelItem(i)->text(2).isEmpty());
+        QVERIFY(!cell(w->list(), i, 2).isEmpty());
     QVERIFY(w->summary()->text().contains(QStringLiteral("1 Fehler und 1 Warnung")));
 
     // The list has the keyboard; Enter on the second row jumps to the
@@ -185,9 +190,9 @@ void TestScriptCheck::doubleClickJumpsAndNoFindingsIsSaid()
     QVERIFY(p.checked());
     openWindow(scriptcheck::kResultWindow, false);
     CheckResultWindow *w = p.result();
-    QCOMPARE(w->list()->topLevelItemCount(), 2); // current findings are shown at once
+    QCOMPARE(w->list()->model()->rowCount(), 2); // current findings are shown at once
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const QRect first = w->list()->visualItemRect(w->list()->topLevelItem(0));
+    const QRect first = w->list()->visualRect(w->list()->model()->index(0, 1));
     // A widget test's double click is the second click of two.
     QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(w->list()->viewport(), Qt::LeftButton, {}, first.center());
@@ -200,7 +205,7 @@ void TestScriptCheck::doubleClickJumpsAndNoFindingsIsSaid()
     QTest::keyClicks(p.editor, ":");
     p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
     InsertSnippet(p.editor, "import playerlib\r");
-    QTRY_COMPARE(w->list()->topLevelItemCount(), 0);
+    QTRY_COMPARE(w->list()->model()->rowCount(), 0);
     QCOMPARE(w->summary()->text(), QStringLiteral("Keine Fehler und keine Warnungen gefunden."));
     w->close();
 }
@@ -242,6 +247,27 @@ void TestScriptCheck::marksAppearAndGoAwayWhileTyping()
     // The text, the undo history and the modified flag are the user's alone.
     p.editor->undo();
     QCOMPARE(p.editor->scriptLines().at(3), QStringLiteral("def player_spawn(ev)"));
+}
+
+// Only what is on screen is drawn: a long script full of findings costs no
+// more than a short one.
+void TestScriptCheck::marksFarBelowAreDrawnWhenScrolledTo()
+{
+    Checking p;
+    QVERIFY(p.activate());
+    QStringList script = kFaulty;
+    for (int i = 0; i < 3000; ++i)
+        script << QStringLiteral("    es.msg('Zeile %1')").arg(i);
+    script << "def round_end(ev)" << "    pass";
+    p.editor->setScriptLines(script);
+    QVERIFY(p.checked());
+    const int late = int(script.size()) - 2;
+    QCOMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, 2), QStringList{")"});
+    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, late).isEmpty());
+    p.editor->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, long(late - 10));
+    QTRY_COMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, late), QStringList{")"});
+    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 2).isEmpty());
+    QVERIFY(p.editor->findChild<Marks *>()->tooltipAt(lineStart(p.editor, late) + 16).startsWith("Fehler: "));
 }
 
 // A result that arrives after the text changed is not shown; the text as
