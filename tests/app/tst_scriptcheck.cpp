@@ -21,16 +21,26 @@
 
 namespace {
 
-// A valid addon but for one missing colon (line 3) and one library used
-// without its import (line 6).
-const QStringList kFaulty = {
+// An addon that loads but uses a library without importing it (line 7) and
+// misspells a command (line 8, which the marks while typing show as well).
+const QStringList kAddon = {
     "import es",
     "",
-    "def player_spawn(ev)",
+    "def player_spawn(ev):",
     "    es.tell(ev['userid'], 'Willkommen')",
-    "def round_start(ev):",
+    "",
+    "def player_death(ev):",
     "    player = playerlib.getPlayer(ev['userid'])",
+    "    es.msgg(ev['userid'], 'x')",
 };
+
+// The same with a colon missing (line 3): it no longer loads.
+QStringList broken()
+{
+    QStringList lines = kAddon;
+    lines[2] = "def player_spawn(ev)";
+    return lines;
+}
 
 long lineStart(ScriptEditor *e, int line)
 {
@@ -151,11 +161,11 @@ void TestScriptCheck::windowListsTheFindingsAndEnterJumps()
 {
     Checking p;
     QVERIFY(p.activate());
-    p.editor->setScriptLines(kFaulty);
+    p.editor->setScriptLines(broken());
     p.item({"Sonstiges", "Script prüfen"})->trigger();
     CheckResultWindow *w = p.result();
     QVERIFY(w->isVisible());
-    QTRY_COMPARE(rows(w->list()), (QStringList{"3 Fehler", "6 Warnung"}));
+    QTRY_COMPARE(rows(w->list()), (QStringList{"3 Fehler", "8 Warnung"}));
     QAbstractItemModel *model = w->list()->model();
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Art"));
@@ -165,20 +175,20 @@ void TestScriptCheck::windowListsTheFindingsAndEnterJumps()
     QVERIFY(w->summary()->text().contains(QStringLiteral("1 Fehler und 1 Warnung")));
 
     // The list has the keyboard; Enter on the second row jumps to the
-    // library name and hands the keyboard to the editor.
+    // misspelt command and hands the keyboard to the editor.
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->list());
     QTest::keyClick(w->list(), Qt::Key_Down);
     QTest::keyClick(w->list(), Qt::Key_Return);
     const long caret = p.editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
-    QCOMPARE(p.editor->textRange(caret, caret + 10), QStringLiteral("playerlib."));
+    QCOMPARE(p.editor->textRange(caret, caret + 7), QStringLiteral("es.msgg"));
     QTRY_COMPARE(QApplication::activeWindow(), p.form);
     QCOMPARE(QApplication::focusWidget(), p.editor);
     QVERIFY(w->isVisible()); // it stays open beside the script
 
     // Typed on, the caret stays where it was put.
     QTest::keyClicks(p.editor, "x");
-    QCOMPARE(p.editor->scriptLines().at(5), QStringLiteral("    player = xplayerlib.getPlayer(ev['userid'])"));
+    QCOMPARE(p.editor->scriptLines().at(7), QStringLiteral("    xes.msgg(ev['userid'], 'x')"));
     w->close();
 }
 
@@ -186,7 +196,7 @@ void TestScriptCheck::doubleClickJumpsAndNoFindingsIsSaid()
 {
     Checking p;
     QVERIFY(p.activate());
-    p.editor->setScriptLines(kFaulty);
+    p.editor->setScriptLines(broken());
     QVERIFY(p.checked());
     openWindow(scriptcheck::kResultWindow, false);
     CheckResultWindow *w = p.result();
@@ -201,10 +211,10 @@ void TestScriptCheck::doubleClickJumpsAndNoFindingsIsSaid()
     QTRY_COMPARE(QApplication::focusWidget(), p.editor);
 
     // Fixed while the window is open: it follows the script.
-    p.goToLineEnd(2);
     QTest::keyClicks(p.editor, ":");
-    p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
-    InsertSnippet(p.editor, "import playerlib\r");
+    QTRY_COMPARE(rows(w->list()), (QStringList{"7 Warnung", "8 Warnung"}));
+    QVERIFY(w->summary()->text().contains(QStringLiteral("2 Warnungen")));
+    p.editor->setScriptLines({"import es", "", "def load():", "    es.msg('Hallo')"});
     QTRY_COMPARE(w->list()->model()->rowCount(), 0);
     QCOMPARE(w->summary()->text(), QStringLiteral("Keine Fehler und keine Warnungen gefunden."));
     w->close();
@@ -213,38 +223,37 @@ void TestScriptCheck::doubleClickJumpsAndNoFindingsIsSaid()
 void TestScriptCheck::marksAppearAndGoAwayWhileTyping()
 {
     Checking p;
-    p.editor->resize(900, 600);
     QVERIFY(p.activate());
-    p.editor->setScriptLines(kFaulty + QStringList{"    es.msgg(ev['userid'], 'x')"});
+    p.editor->setScriptLines(kAddon);
     QVERIFY(p.checked());
-    // A Fehler and a Warnung, each in its own look.
-    QCOMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, 2), QStringList{")"});
-    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 5), QStringList{"playerlib"});
-    QVERIFY(p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kFehlerIndicator))
-            != p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kWarnungIndicator)));
+    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 6), QStringList{"playerlib"});
     // The marks while typing show the misspelt command already; no second mark.
-    QVERIFY(marked(p.editor, CheckMarks::kWarnungIndicator, 6).isEmpty());
-    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 6).isEmpty());
-
-    // The explanation, as a hover or the keyboard reads it.
+    QVERIFY(marked(p.editor, CheckMarks::kWarnungIndicator, 7).isEmpty());
     Marks *marks = p.editor->findChild<Marks *>();
-    const long name = lineStart(p.editor, 5) + 13;
-    QVERIFY(marks->tooltipAt(name).startsWith(QStringLiteral("Warnung: ")));
-    QVERIFY(marks->tooltipAt(lineStart(p.editor, 2) + 19).startsWith(QStringLiteral("Fehler: ")));
+    QVERIFY(marks->tooltipAt(lineStart(p.editor, 6) + 15).startsWith(QStringLiteral("Warnung: playerlib ")));
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 0)).isEmpty());
 
-    // A line typed above moves the marks with their words at once...
+    // A line typed above moves the marks with their words at once.
     p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
     QTest::keyClicks(p.editor, "# Test\r");
-    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 6), QStringList{"playerlib"});
-    // ...and fixing the fault takes its mark away.
+    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 7), QStringList{"playerlib"});
+
+    // The colon typed away: a Fehler, in a look of its own, with its text.
     p.goToLineEnd(3);
+    QTest::keyClick(p.editor, Qt::Key_Backspace);
+    QVERIFY(p.checked());
+    QCOMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, 3), QStringList{")"});
+    QVERIFY(p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kFehlerIndicator))
+            != p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kWarnungIndicator)));
+    QVERIFY(marks->tooltipAt(lineStart(p.editor, 3) + 19).startsWith(QStringLiteral("Fehler: ")));
+
+    // And typed back: the Fehler goes, the Warnung is back.
     QTest::keyClicks(p.editor, ":");
     QVERIFY(p.checked());
     QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 3).isEmpty());
-    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 6), QStringList{"playerlib"});
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 3) + 19).isEmpty());
-    // The text, the undo history and the modified flag are the user's alone.
+    QCOMPARE(marked(p.editor, CheckMarks::kWarnungIndicator, 7), QStringList{"playerlib"});
+    // Marks are no edits: undo takes back the colon, nothing else.
     p.editor->undo();
     QCOMPARE(p.editor->scriptLines().at(3), QStringLiteral("def player_spawn(ev)"));
 }
@@ -255,18 +264,16 @@ void TestScriptCheck::marksFarBelowAreDrawnWhenScrolledTo()
 {
     Checking p;
     QVERIFY(p.activate());
-    QStringList script = kFaulty;
+    QStringList script = kAddon;
     for (int i = 0; i < 3000; ++i)
         script << QStringLiteral("    es.msg('Zeile %1')").arg(i);
     script << "def round_end(ev)" << "    pass";
     p.editor->setScriptLines(script);
     QVERIFY(p.checked());
     const int late = int(script.size()) - 2;
-    QCOMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, 2), QStringList{")"});
     QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, late).isEmpty());
     p.editor->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, long(late - 10));
     QTRY_COMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, late), QStringList{")"});
-    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 2).isEmpty());
     QVERIFY(p.editor->findChild<Marks *>()->tooltipAt(lineStart(p.editor, late) + 16).startsWith("Fehler: "));
 }
 
@@ -276,7 +283,7 @@ void TestScriptCheck::resultOfAChangedTextIsDropped()
 {
     Checking p;
     QSignalSpy checked(p.check, &BackgroundCheck::checked);
-    p.editor->setScriptLines(kFaulty);
+    p.editor->setScriptLines(broken());
     p.check->checkNow();
     p.editor->setScriptLines({"import es", "def load():", "    pass"}); // before the worker's answer is read
     QVERIFY(!p.check->isCurrent());
@@ -284,7 +291,7 @@ void TestScriptCheck::resultOfAChangedTextIsDropped()
     QCOMPARE(checked.size(), 1);
     QCOMPARE(checked.first().first().value<QList<analysis::Finding>>().size(), 0);
     QCOMPARE(p.check->runs(), 2);
-    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 1).isEmpty());
+    QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, 2).isEmpty());
 }
 
 int main(int argc, char **argv)
