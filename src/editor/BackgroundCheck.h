@@ -18,7 +18,7 @@ class BackgroundCheck : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kQuietMs = 400;
+    static constexpr int kQuietMs = 300;
 
     // The editor's check, with the marks it draws; made on the first call,
     // owned by the editor.
