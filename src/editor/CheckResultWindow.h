@@ -2,6 +2,7 @@
 
 #include "analysis/ScriptCheck.h"
 #include "core/MainEntries.h"
+#include "core/WindowTable.h"
 
 #include <QWidget>
 
@@ -14,7 +15,7 @@ class ScriptEditor;
 class WindowRegistry;
 
 namespace scriptcheck {
-constexpr int kResultWindow = 271; // "Prüfergebnis"
+constexpr int kResultWindow = windowtable::single("CheckResult"); // "Prüfergebnis"
 } // namespace scriptcheck
 
 // "Prüfergebnis": the findings of the whole-script check of the main

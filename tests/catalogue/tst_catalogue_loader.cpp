@@ -238,7 +238,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("id");
         QTest::addColumn<QStringList>("fragments");
-        const QString free = QStringLiteral("frei sind 271, 272, 443 und jede ab 537");
+        const QString free = QStringLiteral("frei sind 271, 443 und jede ab 537");
         QTest::newRow("after the table") << QByteArray("532") << QStringList{"pages.json, Seite 532", free};
         QTest::newRow("free row") << QByteArray("443") << QStringList{"Seite 443", free};
         QTest::newRow("another window's") << QByteArray("269") << QStringList{"Seite 269", free};

@@ -71,11 +71,11 @@ void TestCore::registryStartupOrder()
     QCOMPARE(order, windowtable::startupOrder());
     QCOMPARE(order.first(), 514);
     QCOMPARE(QSet<int>(order.cbegin(), order.cend()).size(), order.size());
-    for (const int n : {1, 268, 271, 272, 443, 532, 537})
+    for (const int n : {1, 268, 271, 443, 532, 537})
         QVERIFY2(!order.contains(n), qPrintable(QString::number(n)));
     QVERIFY(windowtable::useOf(271) == windowtable::kFree);
     QVERIFY(windowtable::useOf(900) == windowtable::kFree);
-    QCOMPARE(windowtable::freeNumbersText(), QStringLiteral("271, 272, 443 und jede ab 537"));
+    QCOMPARE(windowtable::freeNumbersText(), QStringLiteral("271, 443 und jede ab 537"));
     // A use's numbers come in start-up order, which is not number order.
     const QList<int> pages = windowtable::numbers("DescriptionPage");
     QCOMPARE(pages.first(), 514);
@@ -118,7 +118,7 @@ void TestCore::registryRefusesDuplicatesAndStrangers()
         QFAIL("a free number was taken");
     } catch (const Failure &f) {
         QCOMPARE(f.message(), QStringLiteral("Fenster 271 gehört nicht zur Startreihenfolge (core/WindowTable.h); "
-                                             "frei sind 271, 272, 443 und jede ab 537"));
+                                             "frei sind 271, 443 und jede ab 537"));
     }
     registry.createAll();
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(13, factory));
