@@ -135,6 +135,25 @@ void CheckResultWindow::ensureBuilt()
     // Enter, and a double click (or a single one where the desktop says so).
     connect(m_list, &QTreeView::activated, this, [this](const QModelIndex &index) { jumpTo(index.row()); });
 
+    // Messages say what to do and are often wider than the list.
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("lblDetail"));
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detail->setMinimumHeight(2 * m_detail->fontMetrics().lineSpacing());
+    m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (!index.isValid() || index.row() >= m_model->findings().size()) {
+            m_detail->clear();
+            return;
+        }
+        const analysis::Finding &f = m_model->findings().at(index.row());
+        m_detail->setText(QStringLiteral("Zeile %1, Spalte %2 – %3: %4")
+                              .arg(f.line)
+                              .arg(f.column)
+                              .arg(analysis::kindName(f.kind), f.message));
+    });
+
     m_close = new QPushButton(QStringLiteral("Schließen"), this);
     m_close->setObjectName(QStringLiteral("btnClose"));
     m_close->setAutoDefault(false);
@@ -143,11 +162,12 @@ void CheckResultWindow::ensureBuilt()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_detail);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
-    resize(720, 320);
+    resize(800, 360);
     m_list->setColumnWidth(0, 60);
     m_list->setColumnWidth(1, 80);
 }

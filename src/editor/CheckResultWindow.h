@@ -34,6 +34,7 @@ public:
     // Made on the first showing.
     QTreeView *list() const { return m_list; }
     QLabel *summary() const { return m_summary; }
+    QLabel *detail() const { return m_detail; }
 
     // The caret to the finding of `row`, the keyboard to the editor.
     void jumpTo(int row);
@@ -50,6 +51,7 @@ private:
     FindingsModel *m_model = nullptr;
     QLabel *m_summary = nullptr;
     QTreeView *m_list = nullptr;
+    QLabel *m_detail = nullptr; // the current row's message in full
     QPushButton *m_close = nullptr;
     bool m_placed = false;
 };

@@ -179,6 +179,8 @@ void TestScriptCheck::windowListsTheFindingsAndEnterJumps()
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->list());
     QTest::keyClick(w->list(), Qt::Key_Down);
+    // The current row's message in full, beside the list's short column.
+    QCOMPARE(w->detail()->text(), "Zeile 8, Spalte 5 – Warnung: " + cell(w->list(), 1, 2));
     QTest::keyClick(w->list(), Qt::Key_Return);
     const long caret = p.editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
     QCOMPARE(p.editor->textRange(caret, caret + 7), QStringLiteral("es.msgg"));
