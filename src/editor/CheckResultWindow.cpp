@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -177,7 +178,16 @@ void CheckResultWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_placed) {
         m_placed = true;
+        // Low on the screen, where it hides the least of the script; a jump
+        // brings its line to the upper part of the editor.
         placement::centreOnScreen(this);
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            QRect frame = frameGeometry();
+            frame.moveBottom(area.bottom() - area.height() / 20);
+            if (frame.top() > area.top())
+                move(frame.topLeft());
+        }
     }
     if (!m_check->isCurrent()) {
         m_model->set({});
@@ -205,6 +215,12 @@ void CheckResultWindow::jumpTo(int row)
     const analysis::Finding f = m_model->findings().at(row);
     m_editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, checkmarks::positionOf(m_editor, f.line, f.column));
     m_editor->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
+    // The line in the upper part of the editor, clear of this window.
+    const long line = f.line - 1;
+    const long first = m_editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = m_editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
+    if (line < first || line > first + onScreen / 2)
+        m_editor->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, qMax(0L, line - onScreen / 4));
     QWidget *main = m_editor->window();
     if (main->isMinimized())
         main->setWindowState(main->windowState() & ~Qt::WindowMinimized);

@@ -269,14 +269,27 @@ void TestScriptCheck::marksFarBelowAreDrawnWhenScrolledTo()
     QStringList script = kAddon;
     for (int i = 0; i < 3000; ++i)
         script << QStringLiteral("    es.msg('Zeile %1')").arg(i);
-    script << "def round_end(ev)" << "    pass";
+    const int late = int(script.size());
+    script << "def round_end(ev)";
+    for (int i = 0; i < 100; ++i)
+        script << QStringLiteral("    es.msg('Zeile %1')").arg(i);
     p.editor->setScriptLines(script);
     QVERIFY(p.checked());
-    const int late = int(script.size()) - 2;
     QVERIFY(marked(p.editor, CheckMarks::kFehlerIndicator, late).isEmpty());
     p.editor->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, long(late - 10));
     QTRY_COMPARE(marked(p.editor, CheckMarks::kFehlerIndicator, late), QStringList{")"});
     QVERIFY(p.editor->findChild<Marks *>()->tooltipAt(lineStart(p.editor, late) + 16).startsWith("Fehler: "));
+
+    // A jump from the list brings the line to the upper half of the editor.
+    p.editor->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 0L);
+    openWindow(scriptcheck::kResultWindow, false);
+    QCOMPARE(rows(p.result()->list()).last(), QStringLiteral("%1 Fehler").arg(late + 1));
+    QTest::keyClick(p.result()->list(), Qt::Key_End);
+    QTest::keyClick(p.result()->list(), Qt::Key_Return);
+    const long first = p.editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = p.editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
+    QVERIFY2(first <= late && late <= first + onScreen / 2, qPrintable(QStringLiteral("%1 %2").arg(first).arg(onScreen)));
+    p.result()->close();
 }
 
 // A result that arrives after the text changed is not shown; the text as
