@@ -266,7 +266,9 @@ void TestDesktop::checkResultHandsTheKeyboardBackToTheScript()
     QTRY_VERIFY(w->list()->model()->rowCount() > 0);
     QTRY_COMPARE(QApplication::focusWidget(), w->list());
 
-    QTest::keyClick(w->list(), Qt::Key_Return);
+    // The key as the user presses it, through the X server: the window
+    // manager weighs an activation by the time of the input that caused it.
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}), 0);
     QTRY_COMPARE(activeWindow(), quint32(main->winId()));
     QTRY_COMPARE(QApplication::focusWidget(), editor);
     QCOMPARE(editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
