@@ -91,19 +91,33 @@ Kw keyword(QStringView w)
         {"finally", Finally}, {"for", For}, {"from", From}, {"global", Global}, {"if", If}, {"import", Import},
         {"in", In}, {"is", Is}, {"lambda", Lambda}, {"not", Not}, {"or", Or}, {"pass", Pass}, {"print", Print},
         {"raise", Raise}, {"return", Return}, {"try", Try}, {"while", While}, {"with", With}, {"yield", Yield}};
+    // The words by first letter: where each letter's run starts and ends.
+    struct Runs {
+        unsigned char from[27] = {};
+        Runs()
+        {
+            int i = 0;
+            for (int letter = 0; letter < 26; ++letter) {
+                from[letter] = static_cast<unsigned char>(i);
+                while (i < int(std::size(words)) && words[i].text[0] == 'a' + letter)
+                    ++i;
+            }
+            from[26] = static_cast<unsigned char>(i);
+        }
+    };
+    static const Runs runs;
     if (w.size() < 2 || w.size() > 8)
         return NoKw;
     const char16_t first = w.at(0).unicode();
     if (first < 'a' || first > 'y')
         return NoKw;
-    for (const Word &k : words) {
-        if (char16_t(k.text[0]) != first)
-            continue;
-        qsizetype i = 0;
-        while (k.text[i] && i < w.size() && char16_t(k.text[i]) == w.at(i).unicode())
+    for (int k = runs.from[first - 'a']; k < runs.from[first - 'a' + 1]; ++k) {
+        const char *t = words[k].text;
+        qsizetype i = 1;
+        while (t[i] && i < w.size() && char16_t(t[i]) == w.at(i).unicode())
             ++i;
-        if (!k.text[i] && i == w.size())
-            return k.kw;
+        if (!t[i] && i == w.size())
+            return words[k].kw;
     }
     return NoKw;
 }
@@ -185,6 +199,7 @@ void Lexer::startLine(int start, LineState state)
     m_lineStart = start;
     m_result.lineStarts.push_back(start);
     m_result.lineOpen.push_back(static_cast<unsigned char>(state));
+    m_result.commentStart.push_back(-1);
     // The marks take the handler from the last line that starts with code
     // in column 1; so does the check, to see the same handler.
     if (state == LineState::Code && start < m_n) {
@@ -211,6 +226,7 @@ void Lexer::restartLine(int line)
     m_pos = m_result.lineStarts[size_t(line - 1)];
     m_result.lineStarts.resize(size_t(line - 1));
     m_result.lineOpen.resize(size_t(line - 1));
+    m_result.commentStart.resize(size_t(line - 1));
     m_line = line;
     startLine(m_pos, LineState::Code);
     m_brackets.clear();
@@ -274,6 +290,8 @@ bool Lexer::indentation(Token &out)
         }
         const char16_t c = m_s.at(i).unicode();
         if (c == '#' || c == '\r' || c == '\n') {
+            if (c == '#')
+                m_result.commentStart.back() = i;
             while (i < m_n && !isEol(i))
                 ++i;
             m_pos = i;
@@ -370,6 +388,7 @@ Token Lexer::next()
         const QChar ch = m_s.at(start);
         const char16_t c = ch.unicode();
         if (c == '#') {
+            m_result.commentStart.back() = m_pos;
             while (m_pos < m_n && !isEol(m_pos))
                 ++m_pos;
             continue;
@@ -736,10 +755,11 @@ public:
     {
         m_lex.warnings = &m_warnings;
         if (m_voc) {
-            const QStringList imports = m_voc->imports();
-            m_modules = QSet<QString>(imports.cbegin(), imports.cend());
+            m_moduleNames = m_voc->imports();
         }
-        m_modules.insert(QStringLiteral("es"));
+        m_moduleNames << QStringLiteral("es");
+        for (const QString &m : std::as_const(m_moduleNames))
+            m_modules.insert(QStringView(m));
         m_ctx.push_back({});
         advance();
     }
@@ -832,6 +852,19 @@ private:
 
     // Names
     int intern(QStringView name)
+    {
+        // Most names come back soon: a small cache before the hash.
+        if (name.isEmpty())
+            return internSlow(name);
+        const size_t slot = (size_t(name.size()) * 31 + name.front().unicode() * 7 + name.back().unicode()) & 255;
+        Recent &r = m_recent[slot];
+        if (r.id >= 0 && r.name == name)
+            return r.id;
+        r.name = name;
+        r.id = internSlow(name);
+        return r.id;
+    }
+    int internSlow(QStringView name)
     {
         auto it = m_ids.constFind(name);
         if (it != m_ids.cend())
@@ -987,7 +1020,7 @@ private:
             m_result.scanLines.push_back({line, handlerLine});
         }
     }
-    void checkCall(const QString &dotted, int line, int col, int positional, bool exact, int argsLine, int argsCol);
+    void checkCall(QStringView root, QStringView dotted, int line, int col, int positional, bool exact);
     void finishWarnings();
 
     QStringView m_text;
@@ -1008,27 +1041,45 @@ private:
     std::vector<Ctx> m_ctx;
     std::vector<int> m_regions;
     QHash<QStringView, int> m_ids;
+    struct Recent {
+        QStringView name;
+        int id = -1;
+    };
+    Recent m_recent[256];
     std::vector<Name> m_names;
     std::vector<PoolEntry> m_pool;
-    QSet<QString> m_modules;
+    QStringList m_moduleNames;
+    QSet<QStringView> m_modules; // views of m_moduleNames
+    // What the catalogue says about names as written in the text, so that
+    // a name used a thousand times is looked up once.
+    QHash<QStringView, bool> m_esTopUnknown;
+    QHash<QStringView, bool> m_esMemberUnknown;
+    QHash<QStringView, int> m_callIndex; // into m_callInfo, -1: not checked
+    struct CallInfo {
+        QString dotted;
+        QString signature;
+        int min;
+        int max;
+    };
+    std::vector<CallInfo> m_callInfo;
+    QString m_keyEvent;
+    QHash<QStringView, bool> m_keyNeedsScan;
     std::vector<EventDef> m_eventDefs;
     QHash<QStringView, EventDef> m_topEvents;
     std::vector<EventDef> m_duplicates;
-    QHash<int, scriptscan::Handler> m_handlers;
+    int m_handlerLine = -1;
+    scriptscan::Handler m_handler;
     QHash<QString, Signature> m_signatures;
     QStringView m_lastAtomText;
     int m_lastAtomHandlerLine = 0;
     bool m_sawModulesAttribute = false;
     struct Call {
-        QString root;
-        QString dotted;
-        QString signature;
+        QStringView root;
+        int info;
         int line;
         int col;
         int positional;
         bool exact;
-        int min;
-        int max;
     };
     std::vector<Call> m_calls;
 };
@@ -1909,32 +1960,36 @@ Ex Parser::comparison()
     return any ? finish(e, K::Compare) : e;
 }
 
+// The binary operators from '|' (1) to '*' (6) by precedence climbing:
+// one call per operand instead of one per level.
+int binaryPrecedence(const Token &t)
+{
+    if (t.type != T::Op)
+        return 0;
+    switch (t.op) {
+    case op("|"): return 1;
+    case op("^"): return 2;
+    case op("&"): return 3;
+    case op("<<"): case op(">>"): return 4;
+    case op("+"): case op("-"): return 5;
+    case op("*"): case op("/"): case op("%"): case op("//"): return 6;
+    default: return 0;
+    }
+}
+
 Ex Parser::binary(int level)
 {
-    if (level > 5)
-        return factor();
-    Ex e = binary(level + 1);
-    bool any = false;
+    const int least = qMax(1, level);
+    Ex e = factor();
     for (;;) {
-        if (m_t.type != T::Op)
-            break;
-        const std::uint32_t o = m_t.op;
-        bool match = false;
-        switch (level) {
-        case 0: match = o == op("|"); break;
-        case 1: match = o == op("^"); break;
-        case 2: match = o == op("&"); break;
-        case 3: match = o == op("<<") || o == op(">>"); break;
-        case 4: match = o == op("+") || o == op("-"); break;
-        case 5: match = o == op("*") || o == op("/") || o == op("%") || o == op("//"); break;
-        }
-        if (!match)
+        const int p = binaryPrecedence(m_t);
+        if (p < least)
             break;
         advance();
-        any = true;
-        commit(binary(level + 1).pool);
+        binary(p + 1);
+        e = finish(e, K::Op);
     }
-    return any ? finish(e, K::Op) : e;
+    return e;
 }
 
 Ex Parser::factor()
@@ -1952,29 +2007,52 @@ Ex Parser::factor()
 Ex Parser::power()
 {
     Ex e = atom();
+    const bool named = e.k == K::Name && m_voc && isOp(".");
+    const QStringView root = named ? m_lastAtomText : QStringView();
     // es.name(.member): the marks judge it; have them look at this line.
-    const bool es = e.k == K::Name && m_voc && isOp(".") && m_lastAtomText == u"es";
+    const bool es = named && root == u"es";
+    const bool module = named && m_modules.contains(root);
     const int esHandler = m_lastAtomHandlerLine;
-    QString dotted;
-    const bool module = e.k == K::Name && m_voc && isOp(".") && m_modules.contains(m_lastAtomText.toString());
-    if (module)
-        dotted = m_lastAtomText.toString();
+    const int rootStart = named ? int(root.data() - m_text.data()) : 0;
+    int dottedEnd = rootStart + int(root.size());
+    bool dotted = module; // a module's dotted name, written without blanks, so far
     int chain = 0;
-    QString esTop;
+    QStringView top;
     while (m_t.type == T::Op) {
         if (m_t.op == op(".")) {
             commit(e.pool);
+            const int dot = m_t.start;
             advance();
+            const int memberStart = m_t.start;
             const QStringView member = expectName();
-            if (!dotted.isEmpty())
-                dotted += QLatin1Char('.') + member.toString();
+            if (dotted) {
+                dotted = dot == dottedEnd && memberStart == dot + 1 && chain < 3;
+                dottedEnd = memberStart + int(member.size());
+            }
             if (es && chain == 0) {
-                esTop = member.toString();
-                if (!m_voc->isEsName(esTop))
+                top = member;
+                auto it = m_esTopUnknown.constFind(member);
+                if (it == m_esTopUnknown.cend())
+                    it = m_esTopUnknown.insert(member, !m_voc->isEsName(member.toString()));
+                if (*it)
                     scanLine(e.line, esHandler);
             } else if (es && chain == 1) {
-                if (m_voc->isEsName(esTop) && !m_voc->esMembersOf(esTop).isEmpty()
-                    && !m_voc->isEsName(esTop + QLatin1Char('.') + member.toString()))
+                const QString topName = top.toString();
+                const auto unknown = [&] {
+                    return m_voc->isEsName(topName) && !m_voc->esMembersOf(topName).isEmpty()
+                           && !m_voc->isEsName(topName + QLatin1Char('.') + member.toString());
+                };
+                bool scan;
+                if (top.data() + top.size() + 1 == member.data()) {
+                    const QStringView both(top.data(), member.data() + member.size());
+                    auto it = m_esMemberUnknown.constFind(both);
+                    if (it == m_esMemberUnknown.cend())
+                        it = m_esMemberUnknown.insert(both, unknown());
+                    scan = *it;
+                } else {
+                    scan = unknown();
+                }
+                if (scan)
                     scanLine(e.line, esHandler);
             }
             if (member == u"modules" || member == u"__dict__")
@@ -1987,15 +2065,14 @@ Ex Parser::power()
         if (m_t.op == op("(")) {
             Deeper d(this);
             commit(e.pool);
-            const int argsLine = m_t.line, argsCol = m_t.col;
             advance();
             int positional = 0;
             bool exact = true;
             arglist(&positional, &exact);
             expectOp(")");
-            if (!dotted.isEmpty() && chain > 0)
-                checkCall(dotted, e.line, e.col, positional, exact, argsLine, argsCol);
-            dotted.clear();
+            if (dotted && chain > 0)
+                checkCall(root, m_text.mid(rootStart, dottedEnd - rootStart), e.line, e.col, positional, exact);
+            dotted = false;
             e = finish(e, K::Call);
             continue;
         }
@@ -2006,20 +2083,31 @@ Ex Parser::power()
             // ev['key']: the marks judge the keys of the handler's event.
             if (m_t.type == T::String && m_voc) {
                 const scriptscan::Handler &h = handlerAt(m_t.handlerLine);
-                if (!h.name.isEmpty() && m_voc->isEvent(h.name)) {
-                    QStringView key = text();
-                    while (!key.isEmpty() && key.front() != QLatin1Char('\'') && key.front() != QLatin1Char('"'))
-                        key = key.mid(1);
-                    if (key.size() >= 2)
-                        key = key.mid(1, key.size() - 2);
-                    const QString k = key.toString();
-                    if (!m_voc->eventHasKey(h.name, k) || m_voc->eventsWithKey(k).isEmpty())
+                if (!h.name.isEmpty()) {
+                    if (h.name != m_keyEvent) {
+                        m_keyEvent = h.name;
+                        m_keyNeedsScan.clear();
+                    }
+                    const QStringView literal = text();
+                    auto it = m_keyNeedsScan.constFind(literal);
+                    if (it == m_keyNeedsScan.cend()) {
+                        QStringView key = literal;
+                        while (!key.isEmpty() && key.front() != QLatin1Char('\'') && key.front() != QLatin1Char('"'))
+                            key = key.mid(1);
+                        if (key.size() >= 2)
+                            key = key.mid(1, key.size() - 2);
+                        const QString k = key.toString();
+                        it = m_keyNeedsScan.insert(literal, m_voc->isEvent(h.name)
+                                                                && (!m_voc->eventHasKey(h.name, k)
+                                                                    || m_voc->eventsWithKey(k).isEmpty()));
+                    }
+                    if (*it)
                         scanLine(m_t.line, m_t.handlerLine);
                 }
             }
             subscriptlist();
             expectOp("]");
-            dotted.clear();
+            dotted = false;
             e.k = K::Sub;
             e.ok = true;
             continue;
@@ -2303,31 +2391,37 @@ void Parser::subscriptlist()
 
 const scriptscan::Handler &Parser::handlerAt(int line)
 {
-    auto it = m_handlers.find(line);
-    if (it == m_handlers.end())
-        it = m_handlers.insert(line, line > 0 ? scriptscan::handlerOf(m_lex.lineText(line).toUtf8())
-                                              : scriptscan::Handler());
-    return *it;
+    // Asked for line after line in order: one handler is kept.
+    if (line != m_handlerLine) {
+        m_handlerLine = line;
+        m_handler = line > 0 ? handlerOfLine(m_lex.lineText(line)) : scriptscan::Handler();
+    }
+    return m_handler;
 }
 
-void Parser::checkCall(const QString &dotted, int line, int col, int positional, bool exact, int argsLine,
-                       int argsCol)
+void Parser::checkCall(QStringView root, QStringView dotted, int line, int col, int positional, bool exact)
 {
-    Q_UNUSED(argsLine);
-    Q_UNUSED(argsCol);
-    // Only the signatures of the description pages, which are written out
-    // in full; a call tip from the extra name list may be a shorthand.
-    const catalogue::Callable *c = m_voc->callable(dotted);
-    if (!c || c->signature.isEmpty() || c->link.page == 0)
+    auto it = m_callIndex.constFind(dotted);
+    if (it == m_callIndex.cend()) {
+        int index = -1;
+        // Only the signatures of the description pages, which are written
+        // out in full; a call tip from the extra name list may be a shorthand.
+        const QString name = dotted.toString();
+        const catalogue::Callable *c = m_voc->callable(name);
+        if (c && !c->signature.isEmpty() && c->link.page != 0) {
+            const Signature sig = parseSignature(name, c->signature);
+            if (sig.exact) {
+                index = int(m_callInfo.size());
+                m_callInfo.push_back({name, c->signature, sig.min, sig.max});
+            }
+        }
+        it = m_callIndex.insert(dotted, index);
+    }
+    if (*it < 0)
         return;
-    // Only a module the script imports itself (no variable of that name).
-    const QString root = dotted.section(QLatin1Char('.'), 0, 0);
-    auto sig = m_signatures.find(dotted);
-    if (sig == m_signatures.end())
-        sig = m_signatures.insert(dotted, parseSignature(dotted, c->signature));
-    if (!sig->exact)
-        return;
-    m_calls.push_back({root, dotted, c->signature, line, col, positional, exact, sig->min, sig->max});
+    const CallInfo &info = m_callInfo[size_t(*it)];
+    if (positional > info.max || (exact && positional < info.min))
+        m_calls.push_back({root, *it, line, col, positional, exact});
 }
 
 void Parser::finishWarnings()
@@ -2388,7 +2482,7 @@ void Parser::finishWarnings()
             const QString name = view.toString();
             if (builtin(name))
                 continue;
-            if (m_modules.contains(name)) {
+            if (m_modules.contains(QStringView(name))) {
                 warn(n.line, n.col, int(name.size()),
                      QStringLiteral("%1 wird benutzt, aber nicht importiert – 'import %1' an den Anfang des Scripts "
                                     "schreiben").arg(name));
@@ -2402,23 +2496,24 @@ void Parser::finishWarnings()
 
     // Library calls with the wrong number of arguments, where the module is
     // one the script imports and no variable of the same name.
-    for (const Call &c : m_calls) {
-        const auto it = m_ids.constFind(QStringView(c.root));
+    for (const Call &call : m_calls) {
+        const CallInfo &c = m_callInfo[size_t(call.info)];
+        const auto it = m_ids.constFind(call.root);
         if (it == m_ids.cend() || !m_names[size_t(*it)].imported)
             continue;
         const auto arguments = [](int n) {
             return n == 1 ? QStringLiteral("1 Argument") : QStringLiteral("%1 Argumente").arg(n);
         };
-        if (c.positional > c.max)
-            warn(c.line, c.col, int(c.dotted.size()),
+        if (call.positional > c.max)
+            warn(call.line, call.col, int(c.dotted.size()),
                  QStringLiteral("%1 nimmt %2 %3, hier sind es %4 – den Aufruf mit %5 vergleichen")
                      .arg(c.dotted, c.min == c.max ? QStringLiteral("genau") : QStringLiteral("höchstens"),
-                          arguments(c.max), QString::number(c.positional), c.signature));
-        else if (c.exact && c.positional < c.min)
-            warn(c.line, c.col, int(c.dotted.size()),
+                          arguments(c.max), QString::number(call.positional), c.signature));
+        else if (call.exact && call.positional < c.min)
+            warn(call.line, call.col, int(c.dotted.size()),
                  QStringLiteral("%1 braucht %2 %3, hier sind es %4 – den Aufruf mit %5 vergleichen")
                      .arg(c.dotted, c.min == c.max ? QStringLiteral("genau") : QStringLiteral("mindestens"),
-                          arguments(c.min), QString::number(c.positional), c.signature));
+                          arguments(c.min), QString::number(call.positional), c.signature));
     }
 
     if (!syntaxOk)
@@ -2438,14 +2533,34 @@ void Parser::finishWarnings()
     for (const EventDef &d : m_duplicates) {
         if (usedElsewhere(d.name))
             continue;
-        const int first = d.firstLine;
+        // Built without arg(): a generated script may hold thousands.
         warn(d.line, d.col, int(d.name.size()),
-             QStringLiteral("Das Event %1 ist schon in Zeile %2 definiert; nur diese zweite Fassung gilt – die beiden "
-                            "zu einer Funktion zusammenführen").arg(d.name.toString()).arg(first));
+             QStringLiteral("Das Event ") + d.name.toString() + QStringLiteral(" ist schon in Zeile ")
+                 + QString::number(d.firstLine)
+                 + QStringLiteral(" definiert; nur diese zweite Fassung gilt – die beiden zu einer Funktion "
+                                  "zusammenführen"));
     }
 }
 
 } // namespace
+
+scriptscan::Handler handlerOfLine(QStringView line)
+{
+    // The marks' reading of a "def" line looks no further than its first
+    // ")": lines alike up to there have the same handler.
+    if (!line.startsWith(u"def"))
+        return {};
+    const qsizetype close = line.indexOf(u')');
+    const QStringView head = close < 0 ? line : line.left(close + 1);
+    thread_local QHash<QString, scriptscan::Handler> known;
+    const QString key = head.toString();
+    auto it = known.constFind(key);
+    if (it != known.cend())
+        return *it;
+    if (known.size() > 4096)
+        known.clear();
+    return *known.insert(key, scriptscan::handlerOf(head.toUtf8()));
+}
 
 Result analyse(QStringView text, const catalogue::Vocabulary *vocabulary)
 {

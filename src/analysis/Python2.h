@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "editor/ScriptScan.h"
+
 #include <vector>
 
 namespace catalogue {
@@ -37,8 +39,13 @@ struct Result {
     std::vector<ScanLine> scanLines; // ascending, no duplicates
     std::vector<int> lineStarts;     // offset of each line's first character, index line - 1
     std::vector<unsigned char> lineOpen; // per line: LineState the line starts in
+    std::vector<int> commentStart;       // per line: offset of its comment's '#', -1 for none
     bool syntaxErrors = false;
 };
+
+// The handler the marks see for a line that starts with code in column 1
+// (scriptscan::handlerOf), kept for lines alike.
+scriptscan::Handler handlerOfLine(QStringView line);
 
 // Reads the whole text. Without a vocabulary only the syntax is checked.
 Result analyse(QStringView text, const catalogue::Vocabulary *vocabulary);

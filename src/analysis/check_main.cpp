@@ -88,16 +88,20 @@ int main(int argc, char **argv)
             unreadable = true;
             continue;
         }
-        QString out;
+        // Written as it goes: a large script may have many findings.
+        const QByteArray name = file.toUtf8();
+        QByteArray out;
         for (const analysis::Finding &f : analysis::checkScript(text, *vocabulary)) {
-            errors = errors || f.kind == analysis::Finding::Kind::Fehler;
-            out += QStringLiteral("%1:%2:%3: %4: %5\n")
-                       .arg(file)
-                       .arg(f.line)
-                       .arg(f.column)
-                       .arg(analysis::kindName(f.kind), f.message);
+            const bool error = f.kind == analysis::Finding::Kind::Fehler;
+            errors = errors || error;
+            out += name + ':' + QByteArray::number(f.line) + ':' + QByteArray::number(f.column)
+                   + (error ? ": Fehler: " : ": Warnung: ") + f.message.toUtf8() + '\n';
+            if (out.size() > (1 << 16)) {
+                std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+                out.clear();
+            }
         }
-        put(stdout, out);
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     }
     std::fflush(stdout);
     return unreadable ? 2 : errors ? 1 : 0;
