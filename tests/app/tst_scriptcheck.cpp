@@ -12,7 +12,6 @@
 #include "textpages/HelpPage.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
