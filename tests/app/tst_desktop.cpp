@@ -439,6 +439,8 @@ void TestDesktop::contactWindowsOpenInTheSenderField()
     QTRY_COMPARE(QApplication::focusWidget(), contact->Edit2);
     contact->close();
     QTRY_HAS_KEYBOARD(main);
+}
+
 // "Prüfergebnis", chosen in the menu, is the main window's; Enter on a row
 // makes the main window the active one again, as the window manager sees it,
 // with the keyboard in the script.
@@ -448,20 +450,20 @@ void TestDesktop::checkResultHandsTheKeyboardBackToTheScript()
     ScriptEditor *editor = main->SynEdit1;
     editor->setScriptLines({"import es", "", "def load()", "    es.msg('Hallo')"});
     main->activateWindow();
-    QTRY_COMPARE(activeWindow(), quint32(main->winId()));
+    QTRY_HAS_KEYBOARD(main);
     main->item({"Sonstiges", "Script prüfen"})->trigger();
     auto *w = m_program->registry().as<CheckResultWindow>(scriptcheck::kResultWindow);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
     QTRY_COMPARE(windowProperty(w, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), QList<quint32>{quint32(main->winId())});
-    QTRY_COMPARE(activeWindow(), quint32(w->winId()));
+    QTRY_HAS_KEYBOARD(w);
     QTRY_VERIFY(w->list()->model()->rowCount() > 0);
     QTRY_COMPARE(QApplication::focusWidget(), w->list());
 
     // The key as the user presses it, through the X server: the window
     // manager weighs an activation by the time of the input that caused it.
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}), 0);
-    QTRY_COMPARE(activeWindow(), quint32(main->winId()));
+    QTRY_HAS_KEYBOARD(main);
     QTRY_COMPARE(QApplication::focusWidget(), editor);
     QCOMPARE(editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
                                    editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)),
@@ -469,6 +471,7 @@ void TestDesktop::checkResultHandsTheKeyboardBackToTheScript()
     QVERIFY(w->isVisible());
     w->close();
     QTRY_VERIFY(!w->isVisible());
+    QTRY_HAS_KEYBOARD(main);
 }
 
 int main(int argc, char **argv)
