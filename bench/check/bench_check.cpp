@@ -5,7 +5,7 @@
 //   veltrano-check  the installed program's work as a process (start,
 //                the vocabulary, the output), findings to /dev/null
 // and, at 20 MB, CPython 3's own parser on the same text (once; it is slow).
-// Prints the median of several runs of each.
+// Prints the median of several interleaved runs of each.
 
 #include "analysis/ScriptCheck.h"
 #include "analysis/ScriptRead.h"
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kLinesPerMb = 25000; // the script's lines are about 41 bytes
 
 double medianMs(const std::function<void()> &work, int runs = kRuns)
@@ -42,6 +42,12 @@ double medianMs(const std::function<void()> &work, int runs = kRuns)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 bool write(const QString &path, const QByteArray &bytes)
@@ -72,7 +78,7 @@ int main(int argc, char **argv)
     const catalogue::Vocabulary &vocabulary = catalogue::Vocabulary::shipped();
     const QString checker = QStringLiteral(VELTRANO_CHECK);
 
-    std::printf("script check (generated script, median of %d runs):\n", kRuns);
+    std::printf("script check (generated script, median of %d interleaved runs):\n", kRuns);
     std::printf("  %8s %10s %10s %8s %16s %8s %10s\n", "size", "floor", "check", "x floor", "veltrano-check",
                 "x floor", "ms per MB");
     QString big;
@@ -86,29 +92,36 @@ int main(int argc, char **argv)
             if (!write(big, utf8))
                 return 1;
         }
-        qsizetype size = 0;
-        const double floor = medianMs([&] {
-            QFile f(path);
-            f.open(QIODevice::ReadOnly);
-            size = cp1252::decode(f.readAll()).size();
-        });
-        qsizetype findings = 0;
-        const double check = medianMs([&] {
-            findings = analysis::checkScript(analysis::readScript(path), vocabulary).size();
-        });
-        int code = -1;
+        // Interleaved, so that a change in the machine's load meets all three.
+        std::vector<double> floors, checks, processes;
         bool ran = true;
-        const double process = medianMs([&] { ran = run(checker, {path}, &code) && ran; });
-        if (!ran || code != 0) {
+        int code = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            floors.push_back(medianMs(
+                [&] {
+                    QFile f(path);
+                    f.open(QIODevice::ReadOnly);
+                    cp1252::decode(f.readAll());
+                },
+                1));
+            checks.push_back(medianMs([&] { analysis::checkScript(analysis::readScript(path), vocabulary); }, 1));
+            processes.push_back(medianMs([&] { ran = run(checker, {path}, &code) && ran && code == 0; }, 1));
+        }
+        if (!ran) {
             std::fprintf(stderr, "veltrano-check did not run cleanly on %s (exit %d)\n", qPrintable(path), code);
             return 2;
         }
+        const double floor = median(floors), check = median(checks), process = median(processes);
         std::printf("  %5.1f MB %7.1f ms %7.1f ms %8.2f %13.1f ms %8.2f %10.1f\n", QFileInfo(path).size() / 1e6, floor,
                     check, check / floor, process, process / floor, process / (QFileInfo(path).size() / 1e6));
-        Q_UNUSED(size);
-        Q_UNUSED(findings);
     }
     std::printf("  (target: veltrano-check <= 10 x floor, stretch 5 x; time per MB about constant)\n");
+    {
+        // An addon as users write them: a few thousand lines.
+        const QString addon = QString::fromUtf8(generateLargeScript(2000));
+        const double ms = medianMs([&] { analysis::checkScript(addon, vocabulary); }, 21);
+        std::printf("  a 2,000-line addon (%.0f KB) in process: %.2f ms\n", addon.size() / 1e3, ms);
+    }
 
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty()) {

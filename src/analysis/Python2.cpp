@@ -37,6 +37,13 @@ constexpr std::uint32_t op(const char *s)
     return v;
 }
 
+// An operator's spelling as the number the tokenizer gives it, made when
+// the program is compiled.
+struct Op {
+    std::uint32_t value;
+    consteval Op(const char *s) : value(op(s)) {}
+};
+
 struct Token {
     T type = T::End;
     Kw kw = NoKw;
@@ -62,16 +69,31 @@ struct Bracket {
     int col;
 };
 
-bool isIdentStart(QChar c)
+// Character classes of ASCII, looked up: the tokenizer asks for every
+// character of the script.
+enum : unsigned char { kStart = 1, kIdent = 2 };
+struct Classes {
+    unsigned char of[128] = {};
+    constexpr Classes()
+    {
+        for (int c = 0; c < 128; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            of[c] = static_cast<unsigned char>((letter ? kStart | kIdent : 0) | (c >= '0' && c <= '9' ? kIdent : 0));
+        }
+    }
+};
+constexpr Classes kClasses;
+
+inline bool isIdentStart(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+    return u < 128 && (kClasses.of[u] & kStart);
 }
 
-bool isIdentChar(QChar c)
+inline bool isIdentChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return isIdentStart(c) || (u >= '0' && u <= '9');
+    return u < 128 && (kClasses.of[u] & kIdent);
 }
 
 bool isDigit(QChar c)
@@ -140,6 +162,12 @@ public:
     {
         m_levels.push_back({0, 0, 0, 0, false});
         startLine(0, LineState::Code);
+        // Python 2 reads a UTF-8 byte-order mark as the start of a UTF-8
+        // file, not as code: as Windows-1252 it is "ï»¿".
+        if (text.startsWith(u"\u00EF\u00BB\u00BF"))
+            m_pos = 3;
+        else if (text.startsWith(u'\uFEFF'))
+            m_pos = 1;
     }
 
     Token next();
@@ -150,6 +178,8 @@ public:
     const Bracket &innermost() const { return m_brackets.back(); }
     QStringView text(const Token &t) const { return m_s.mid(t.start, t.len); }
     QStringView lineText(int line) const;
+    // The column a line's first character stands in, tabs counted to 8.
+    int indentOf(int line) const;
 
     // Set by the parser; the tokens that follow use it.
     std::vector<Problem> *warnings = nullptr;
@@ -234,6 +264,22 @@ void Lexer::restartLine(int line)
     m_needNewline = false;
     m_pendingDedents = 0;
     m_lastTokenLine = 0;
+}
+
+int Lexer::indentOf(int line) const
+{
+    int col = 0;
+    for (const QChar c : lineText(line)) {
+        if (c == u' ')
+            ++col;
+        else if (c == u'\t')
+            col = (col / kTab + 1) * kTab;
+        else if (c == u'\f')
+            col = 0;
+        else
+            break;
+    }
+    return col;
 }
 
 QStringView Lexer::lineText(int line) const
@@ -335,7 +381,9 @@ bool Lexer::indentation(Token &out)
             return true;
         }
         // Same block: written the same way as its first line?
-        if (col > 0 && !top.warned && warnings && m_s.mid(rawStart, rawLen) != m_s.mid(top.rawStart, top.rawLen)) {
+        // (A form feed is neither: it only starts a new page.)
+        if (col > 0 && !top.warned && warnings && m_s.mid(rawStart, rawLen) != m_s.mid(top.rawStart, top.rawLen)
+            && !m_s.mid(rawStart, rawLen).contains(u'\f') && !m_s.mid(top.rawStart, top.rawLen).contains(u'\f')) {
             top.warned = true;
             Problem p;
             p.kind = Problem::Kind::Warnung;
@@ -493,8 +541,9 @@ Token Lexer::next()
 
 Token Lexer::name(int start)
 {
-    int i = start;
-    while (i < m_n && isIdentChar(m_s.at(i)))
+    int i = start + 1;
+    const QChar *p = m_s.data();
+    while (i < m_n && isIdentChar(p[i]))
         ++i;
     // String prefixes of Python 2: u, b, r, ur, br in any case.
     if (i - start <= 2 && (at(i).unicode() == '\'' || at(i).unicode() == '"')) {
@@ -806,11 +855,11 @@ private:
         if (m_t.type == T::Name && m_t.kw == Print && m_printIsName)
             m_t.kw = NoKw;
     }
-    bool isOp(const char *o) const { return m_t.type == T::Op && m_t.op == op(o); }
+    bool isOp(Op o) const { return m_t.type == T::Op && m_t.op == o.value; }
     bool isKw(Kw k) const { return m_t.type == T::Name && m_t.kw == k; }
     bool isPlainName() const { return m_t.type == T::Name && m_t.kw == NoKw; }
     QStringView text() const { return m_lex.text(m_t); }
-    void expectOp(const char *o)
+    void expectOp(Op o)
     {
         if (!isOp(o))
             fail();
@@ -832,6 +881,9 @@ private:
     }
     bool startsTest() const;
     bool isStatementKeyword() const;
+    // Inside an open bracket: the token begins a line that stands no further
+    // right than the bracket's, so it starts a statement of its own.
+    bool startsNewStatement() const;
 
     // Findings
     void note(int line, int col, int len, const QString &message)
@@ -921,7 +973,8 @@ private:
     void funcdef(bool decorated);
     void classdef();
     void decorated();
-    void colon();
+    // `condition`: after the test of if, elif or while.
+    void colon(bool condition = false);
     void suite(bool loop = false);
     void block();
     void parameters(bool lambda, int *plain);
@@ -1082,13 +1135,16 @@ private:
         bool exact;
     };
     std::vector<Call> m_calls;
+    std::vector<std::pair<int, int>> m_guarded; // try blocks that catch NameError: first line, line after
+    QHash<QStringView, bool> m_namedAfterPoint; // event names asked about: ".name" anywhere in the text
 };
 
 void Parser::fail(const QString &message)
 {
     const Token &t = m_t;
-    if (m_lex.depth() > 0
-        && (t.type == T::End || (t.first && t.line > m_lex.innermost().line && isStatementKeyword()))) {
+    // A line that starts no further right than the one with the open
+    // bracket is a new statement: the bracket was never closed.
+    if (m_lex.depth() > 0 && (t.type == T::End || startsNewStatement())) {
         const Bracket &b = m_lex.innermost();
         const QChar close = b.ch == QLatin1Char('(') ? QLatin1Char(')') : b.ch == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('}');
         note(b.line, b.col, 1, QStringLiteral("Die Klammer '%1' wird nicht geschlossen – '%2' ergänzen").arg(b.ch).arg(close));
@@ -1106,7 +1162,7 @@ void Parser::fail(const QString &message)
                                                "davor"));
     } else if (t.type == T::Dedent) {
         note(t.line, t.col, 1, QStringLiteral("Die Anweisung ist unvollständig – die Zeile davor vervollständigen"));
-    } else if (t.type == T::Op && (t.op == op(")") || t.op == op("]") || t.op == op("}")) && m_lex.depth() >= 0) {
+    } else if (t.type == T::Op && (t.op == Op(")").value || t.op == Op("]").value || t.op == Op("}").value) && m_lex.depth() >= 0) {
         note(t.line, t.col, 1, QStringLiteral("Die Klammer '%1' passt hier nicht – Klammern paarweise prüfen")
                                    .arg(text().toString()));
     } else {
@@ -1124,16 +1180,24 @@ bool Parser::startsTest() const
     case T::Name: return m_t.kw == NoKw || m_t.kw == Not || m_t.kw == Lambda;
     case T::Number: case T::String: return true;
     case T::Op:
-        return m_t.op == op("(") || m_t.op == op("[") || m_t.op == op("{") || m_t.op == op("`") || m_t.op == op("-")
-               || m_t.op == op("+") || m_t.op == op("~");
+        return m_t.op == Op("(").value || m_t.op == Op("[").value || m_t.op == Op("{").value || m_t.op == Op("`").value || m_t.op == Op("-").value
+               || m_t.op == Op("+").value || m_t.op == Op("~").value;
     default: return false;
     }
+}
+
+bool Parser::startsNewStatement() const
+{
+    const Token &t = m_t;
+    if (m_lex.depth() == 0 || !t.first || t.line <= m_lex.innermost().line || t.type == T::Op)
+        return false;
+    return m_lex.indentOf(t.line) <= m_lex.indentOf(m_lex.innermost().line);
 }
 
 bool Parser::isStatementKeyword() const
 {
     if (m_t.type == T::Op)
-        return m_t.op == op("@");
+        return m_t.op == Op("@").value;
     if (m_t.type != T::Name)
         return false;
     switch (m_t.kw) {
@@ -1225,7 +1289,7 @@ void Parser::recover()
             advance();
             break;
         }
-        if (m_lex.depth() > 0 && m_t.first && isStatementKeyword()) {
+        if (isStatementKeyword() && startsNewStatement()) {
             m_lex.restartLine(m_t.line);
             m_t = m_lex.next();
             return;
@@ -1247,7 +1311,7 @@ void Parser::recover()
 
 void Parser::statement()
 {
-    if (m_t.type == T::Op && m_t.op == op("@")) {
+    if (m_t.type == T::Op && m_t.op == Op("@").value) {
         decorated();
         return;
     }
@@ -1385,7 +1449,7 @@ void Parser::exprStatement()
     Ex e = testlist();
     if (m_t.type == T::Op) {
         const std::uint32_t o = m_t.op;
-        if (o == op("=")) {
+        if (o == Op("=").value) {
             while (isOp("=")) {
                 target(e, false);
                 advance();
@@ -1394,8 +1458,8 @@ void Parser::exprStatement()
             commit(e.pool);
             return;
         }
-        static const std::uint32_t aug[] = {op("+="), op("-="), op("*="), op("/="), op("%="), op("&="), op("|="),
-                                            op("^="), op("<<="), op(">>="), op("**="), op("//=")};
+        static constexpr std::uint32_t aug[] = {op("+="), op("-="), op("*="), op("/="), op("%="), op("&="), op("|="),
+                                                op("^="), op("<<="), op(">>="), op("**="), op("//=")};
         if (std::find(std::begin(aug), std::end(aug), o) != std::end(aug)) {
             target(e, true);
             advance();
@@ -1507,12 +1571,14 @@ void Parser::fromStatement()
         expectOp(")");
 }
 
-void Parser::colon()
+void Parser::colon(bool condition)
 {
     if (isOp(":")) {
         advance();
         return;
     }
+    if (condition && isOp("="))
+        fail(QStringLiteral("In der Bedingung steht '=' – für einen Vergleich '==' schreiben"));
     if (m_t.type == T::Newline && m_lex.depth() == 0) {
         // Go on as if it were there: the block below is still checked.
         note(m_prevLine, m_prevEnd, 1, QStringLiteral("Hier fehlt ein Doppelpunkt – ':' ans Ende der Zeile setzen"));
@@ -1567,12 +1633,12 @@ void Parser::ifStatement()
 {
     advance();
     commit(test().pool);
-    colon();
+    colon(true);
     suite();
     while (isKw(Elif)) {
         advance();
         commit(test().pool);
-        colon();
+        colon(true);
         suite();
     }
     if (isKw(Else)) {
@@ -1586,7 +1652,7 @@ void Parser::whileStatement()
 {
     advance();
     commit(test().pool);
-    colon();
+    colon(true);
     suite(true);
     if (isKw(Else)) {
         advance();
@@ -1617,12 +1683,22 @@ void Parser::tryStatement()
     advance();
     colon();
     suite();
-    bool handlers = false;
+    const int bodyEnd = m_t.line;
+    bool handlers = false, catchesNames = false;
     while (isKw(Except)) {
         handlers = true;
         advance();
+        if (!startsTest())
+            catchesNames = true;
         if (startsTest()) {
+            // A name read in the try block of "except NameError" (or of
+            // anything wider) may be missing on purpose.
+            const int from = m_t.start;
             commit(test().pool);
+            const QStringView caught = m_text.mid(from, m_t.start - from);
+            for (const char16_t *wide : {u"NameError", u"Exception", u"StandardError"})
+                if (caught.contains(QStringView(wide)))
+                    catchesNames = true;
             if (isKw(As) || isOp(",")) {
                 advance();
                 target(test(), false);
@@ -1636,16 +1712,17 @@ void Parser::tryStatement()
         colon();
         suite();
     }
-    if (isKw(Finally)) {
+    const bool final = isKw(Finally);
+    if (final) {
         advance();
         colon();
         suite();
-        return;
     }
-    if (!handlers)
+    if (!handlers && !final)
         fail(QStringLiteral("Zu diesem try fehlt except oder finally – einen except-Block mit gleicher Einrückung wie "
                             "das try ergänzen"));
-    Q_UNUSED(kw);
+    if (catchesNames)
+        m_guarded.push_back({kw.line, bodyEnd});
 }
 
 void Parser::withStatement()
@@ -1721,7 +1798,7 @@ void Parser::funcdef(bool decorated)
         if (!moduleLevel) {
             const bool method = outer.klass && (firstParam == u"self" || firstParam == u"cls");
             const bool global = std::find(outer.globals.begin(), outer.globals.end(), name) != outer.globals.end();
-            if (!method && !global)
+            if (!method && !global && !decorated)
                 m_eventDefs.push_back(def);
         } else if (direct && !decorated) {
             auto it = m_topEvents.find(name);
@@ -1746,7 +1823,7 @@ void Parser::parameters(bool lambda, int *plain)
         seen.push_back(n);
         bind(n);
     };
-    const char *end = lambda ? ":" : ")";
+    const Op end = lambda ? Op(":") : Op(")");
     // fpdef: a name, or a tuple of them in brackets (Python 2 only).
     std::function<void()> fpdef = [&] {
         if (isOp("(")) {
@@ -1938,8 +2015,8 @@ Ex Parser::comparison()
     for (;;) {
         if (m_t.type == T::Op) {
             const std::uint32_t o = m_t.op;
-            if (o != op("<") && o != op(">") && o != op("==") && o != op(">=") && o != op("<=") && o != op("<>")
-                && o != op("!="))
+            if (o != Op("<").value && o != Op(">").value && o != Op("==").value && o != Op(">=").value && o != Op("<=").value && o != Op("<>").value
+                && o != Op("!=").value)
                 break;
             advance();
         } else if (isKw(In)) {
@@ -2019,7 +2096,7 @@ Ex Parser::power()
     int chain = 0;
     QStringView top;
     while (m_t.type == T::Op) {
-        if (m_t.op == op(".")) {
+        if (m_t.op == Op(".").value) {
             commit(e.pool);
             const int dot = m_t.start;
             advance();
@@ -2062,7 +2139,7 @@ Ex Parser::power()
             e.ok = true;
             continue;
         }
-        if (m_t.op == op("(")) {
+        if (m_t.op == Op("(").value) {
             Deeper d(this);
             commit(e.pool);
             advance();
@@ -2076,7 +2153,7 @@ Ex Parser::power()
             e = finish(e, K::Call);
             continue;
         }
-        if (m_t.op == op("[")) {
+        if (m_t.op == Op("[").value) {
             Deeper d(this);
             commit(e.pool);
             advance();
@@ -2152,16 +2229,15 @@ Ex Parser::atom()
     case T::Op: {
         Deeper d(this);
         const std::uint32_t o = m_t.op;
-        if (o == op("(")) {
+        if (o == Op("(").value) {
             advance();
             if (isOp(")")) {
                 advance();
                 return finish(e, K::EmptyTuple);
             }
             if (isKw(Yield)) {
-                const Ex y = yieldExpr();
+                yieldExpr();
                 expectOp(")");
-                Q_UNUSED(y);
                 return finish(e, K::Yield);
             }
             Ex first = test();
@@ -2196,7 +2272,7 @@ Ex Parser::atom()
             expectOp(")");
             return first;
         }
-        if (o == op("[")) {
+        if (o == Op("[").value) {
             advance();
             Ex l = e;
             l.k = K::List;
@@ -2229,7 +2305,7 @@ Ex Parser::atom()
             expectOp("]");
             return l;
         }
-        if (o == op("{")) {
+        if (o == Op("{").value) {
             advance();
             if (isOp("}")) {
                 advance();
@@ -2260,7 +2336,7 @@ Ex Parser::atom()
             expectOp("}");
             return finish(e, dict ? K::Dict : K::Set);
         }
-        if (o == op("`")) {
+        if (o == Op("`").value) {
             advance();
             commit(testlist().pool);
             expectOp("`");
@@ -2304,7 +2380,11 @@ void Parser::arglist(int *positional, bool *exact)
 {
     bool keywords = false, star = false;
     std::vector<QStringView> names;
+    int arguments = 0;
+    Ex generator; // an unbracketed generator expression among the arguments
+    generator.line = 0;
     while (!isOp(")")) {
+        ++arguments;
         if (isOp("*") || isOp("**")) {
             advance();
             commit(test().pool);
@@ -2340,6 +2420,8 @@ void Parser::arglist(int *positional, bool *exact)
                 compFor(false);
                 commit(a.pool);
                 ++*positional;
+                if (generator.line == 0)
+                    generator = a;
             } else {
                 if (keywords || star) {
                     note(a.line, a.col, 1,
@@ -2357,6 +2439,12 @@ void Parser::arglist(int *positional, bool *exact)
     }
     if (keywords)
         *exact = false;
+    if (generator.line > 0 && arguments > 1) {
+        note(generator.line, generator.col, 1,
+             QStringLiteral("Ein Generator-Ausdruck neben anderen Argumenten braucht eigene Klammern – ihn in ( ) "
+                            "setzen"));
+        throw Stop{};
+    }
 }
 
 void Parser::subscriptlist()
@@ -2406,9 +2494,12 @@ void Parser::checkCall(QStringView root, QStringView dotted, int line, int col, 
         int index = -1;
         // Only the signatures of the description pages, which are written
         // out in full; a call tip from the extra name list may be a shorthand.
+        // A signature shows one call form: where the tip's first line names
+        // a second one ("oder, als vecmath.vector(source)"), the count is open.
         const QString name = dotted.toString();
         const catalogue::Callable *c = m_voc->callable(name);
-        if (c && !c->signature.isEmpty() && c->link.page != 0) {
+        const QString last = name.section(QLatin1Char('.'), -1) + QLatin1Char('(');
+        if (c && !c->signature.isEmpty() && c->link.page != 0 && !c->summary.contains(last)) {
             const Signature sig = parseSignature(name, c->signature);
             if (sig.exact) {
                 index = int(m_callInfo.size());
@@ -2471,6 +2562,13 @@ void Parser::finishWarnings()
         dynamicNames = true;
 
     if (syntaxOk && !dynamicNames && m_voc) {
+        // Lines inside a try block that catches NameError, one flag each.
+        std::vector<char> guarded;
+        for (const auto &[first, end] : m_guarded) {
+            if (int(guarded.size()) < end)
+                guarded.resize(size_t(end), 0);
+            std::fill(guarded.begin() + first, guarded.begin() + end, char(1));
+        }
         std::vector<std::pair<QStringView, int>> unbound;
         for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
             const Name &n = m_names[size_t(it.value())];
@@ -2481,6 +2579,8 @@ void Parser::finishWarnings()
             const Name &n = m_names[size_t(id)];
             const QString name = view.toString();
             if (builtin(name))
+                continue;
+            if (n.line < int(guarded.size()) && guarded[size_t(n.line)])
                 continue;
             if (m_modules.contains(QStringView(name))) {
                 warn(n.line, n.col, int(name.size()),
@@ -2518,9 +2618,18 @@ void Parser::finishWarnings()
 
     if (!syntaxOk)
         return;
+    // A handler that is read somewhere, or named after a point, may be
+    // registered by hand (es.addons.registerForEvent): EventScripts calls it.
     auto usedElsewhere = [&](QStringView name) {
         const auto it = m_ids.constFind(name);
-        return it != m_ids.cend() && m_names[size_t(*it)].reads > 0;
+        if (it != m_ids.cend() && m_names[size_t(*it)].reads > 0)
+            return true;
+        // Named after a point (obj.player_death), counted loosely: in a
+        // comment or text too, which only makes the check more silent.
+        auto seen = m_namedAfterPoint.constFind(name);
+        if (seen == m_namedAfterPoint.cend())
+            seen = m_namedAfterPoint.insert(name, m_text.contains(QLatin1Char('.') + name.toString()));
+        return *seen;
     };
     for (const EventDef &d : m_eventDefs) {
         if (usedElsewhere(d.name))
@@ -2533,12 +2642,14 @@ void Parser::finishWarnings()
     for (const EventDef &d : m_duplicates) {
         if (usedElsewhere(d.name))
             continue;
-        // Built without arg(): a generated script may hold thousands.
-        warn(d.line, d.col, int(d.name.size()),
-             QStringLiteral("Das Event ") + d.name.toString() + QStringLiteral(" ist schon in Zeile ")
-                 + QString::number(d.firstLine)
-                 + QStringLiteral(" definiert; nur diese zweite Fassung gilt – die beiden zu einer Funktion "
-                                  "zusammenführen"));
+        // Built in one buffer: a generated script may hold thousands.
+        static const QString head = QStringLiteral("Das Event "), middle = QStringLiteral(" ist schon in Zeile "),
+                             tail = QStringLiteral(" definiert; nur diese zweite Fassung gilt – die beiden zu einer "
+                                                   "Funktion zusammenführen");
+        QString message;
+        message.reserve(head.size() + d.name.size() + middle.size() + 10 + tail.size());
+        message.append(head).append(d.name).append(middle).append(QString::number(d.firstLine)).append(tail);
+        warn(d.line, d.col, int(d.name.size()), message);
     }
 }
 

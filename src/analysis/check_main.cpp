@@ -6,7 +6,10 @@
 #include "catalogue/Vocabulary.h"
 
 #include <QCoreApplication>
+#include <QStringEncoder>
 #include <QStringList>
+
+#include <charconv>
 
 #include <cstdio>
 #include <exception>
@@ -88,17 +91,34 @@ int main(int argc, char **argv)
             unreadable = true;
             continue;
         }
-        // Written as it goes: a large script may have many findings.
+        // Written as it goes, without a string per line: a large script may
+        // have tens of thousands of findings.
         const QByteArray name = file.toUtf8();
         QByteArray out;
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        auto append = [&](const char *bytes, qsizetype n) { out.append(bytes, n); };
+        auto number = [&](int value) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            append(digits, end - digits);
+        };
         for (const analysis::Finding &f : analysis::checkScript(text, *vocabulary)) {
             const bool error = f.kind == analysis::Finding::Kind::Fehler;
             errors = errors || error;
-            out += name + ':' + QByteArray::number(f.line) + ':' + QByteArray::number(f.column)
-                   + (error ? ": Fehler: " : ": Warnung: ") + f.message.toUtf8() + '\n';
+            out += name;
+            append(":", 1);
+            number(f.line);
+            append(":", 1);
+            number(f.column);
+            out += error ? QByteArrayView(": Fehler: ") : QByteArrayView(": Warnung: ");
+            const qsizetype at = out.size();
+            out.resize(at + utf8.requiredSpace(f.message.size()));
+            char *end = utf8.appendToBuffer(out.data() + at, f.message);
+            out.resize(end - out.constData());
+            append("\n", 1);
             if (out.size() > (1 << 16)) {
                 std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-                out.clear();
+                out.truncate(0);
             }
         }
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);

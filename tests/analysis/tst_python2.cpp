@@ -50,6 +50,7 @@ void TestPython2::acceptsPython2_data()
     QTest::newRow("backticks and <>") << "s = `x` + `1, 2`\nif a <> b: pass\n";
     QTest::newRow("except forms") << "try:\n    pass\nexcept KeyError, e:\n    pass\nexcept (IOError, OSError) as e:\n    pass\n"
                                      "except:\n    raise\nelse:\n    pass\nfinally:\n    pass\n";
+    QTest::newRow("try finally") << "try:\n    pass\nfinally:\n    pass\nx = 1\n";
     QTest::newRow("raise forms") << "raise ValueError, 'x'\nraise E, v, tb\nraise\n";
     QTest::newRow("numbers") << "a = 0777 + 10L + 0xFFl + 0o17 + 0b101 + 1.5e-3 + 1. + .5 + 3j + 09.5 + 0 + 00 + 1E5\n";
     QTest::newRow("strings") << "a = u'x' + ur'\\d' + b'x' + r\"\\\"\" + U'y' + BR'z' + Ur'q'\nb = '''one\ntwo''' + \"\"\"x\"\"\"\n"
@@ -78,6 +79,8 @@ void TestPython2::acceptsPython2_data()
     QTest::newRow("no newline at end") << "x = 1";
     QTest::newRow("dict and set displays") << "d = {}\nd = {1: 2, 3: 4,}\ns = {1}\n";
     QTest::newRow("nonlocal and True are names") << "nonlocal = True\nTrue = 0\n";
+    QTest::newRow("byte-order mark read as Windows-1252") << "\u00ef\u00bb\u00bfimport es\nx = 1\n";
+    QTest::newRow("byte-order mark") << "\ufeffimport es\n";
     QTest::newRow("form feed") << "x = 1\n\f\ny = 2\n";
 }
 
@@ -96,7 +99,9 @@ void TestPython2::findsErrors_data()
     QTest::addColumn<QString>("words");
     QTest::newRow("missing colon") << "def f()\n    pass\n" << 1 << 8 << "Doppelpunkt";
     QTest::newRow("missing colon on if") << "x = 1\nif x == 1\n    pass\n" << 2 << 10 << "Doppelpunkt";
+    QTest::newRow("assignment as condition") << "if x = 1:\n    pass\n" << 1 << 6 << "'=='";
     QTest::newRow("unclosed bracket") << "x = f(1,\ndef g():\n    pass\n" << 1 << 6 << "nicht geschlossen";
+    QTest::newRow("unclosed before the next statement") << "def f():\n    g('a'\n    g('b')\n" << 2 << 6 << "nicht geschlossen";
     QTest::newRow("unclosed at end") << "x = [1, 2\n" << 1 << 5 << "nicht geschlossen";
     QTest::newRow("extra bracket") << "x = f(1))\n" << 1 << 9 << "schließt nichts";
     QTest::newRow("wrong bracket") << "x = f(1]\n" << 1 << 8 << "passt hier nicht";
@@ -118,6 +123,7 @@ void TestPython2::findsErrors_data()
     QTest::newRow("for target") << "for f() in x: pass\n" << 1 << 5 << "Funktionsaufruf";
     QTest::newRow("keyword is an expression") << "f(a.b=1)\n" << 1 << 3 << "einfacher Name";
     QTest::newRow("positional after keyword") << "f(a=1, 2)\n" << 1 << 8 << "ohne Namen";
+    QTest::newRow("generator beside other arguments") << "x = f(a, i for i in b)\n" << 1 << 10 << "eigene Klammern";
     QTest::newRow("default before plain") << "def f(a=1, b): pass\n" << 1 << 12 << "Vorgabewert";
     QTest::newRow("duplicate parameter") << "def f(a, a): pass\n" << 1 << 10 << "doppelt";
     QTest::newRow("return value in generator") << "def g():\n    yield 1\n    return 2\n" << 3 << 5 << "yield";

@@ -5,6 +5,7 @@ import popuplib
 import playerlib
 import keyvalues
 import gamethread
+import vecmath
 
 
 class Team:
@@ -24,6 +25,18 @@ class Team:
 TEAMS = {2: Team(2, 'T'), 3: Team(3, 'CT')}
 wiederholung = None
 
+try:
+    darstellung = ascii
+except NameError:
+    darstellung = repr
+
+
+class Meldungen(object):
+    # Registered by hand in load(), so EventScripts calls it.
+    @staticmethod
+    def player_death(ev):
+        es.dbgmsg(1, darstellung(ev['userid']))
+
 
 def mache_handler(name):
     def player_death(ev):
@@ -38,6 +51,7 @@ def load():
     wiederholung = repeat.create('teamkontrolle', ansage)
     wiederholung.start(120, 0)
     mache_handler('tk')
+    es.addons.registerForEvent(Meldungen, 'player_death', Meldungen.player_death)
     kv = keyvalues.KeyValues(name='teamkontrolle')
     kv['stand'] = {}
 
@@ -78,6 +92,9 @@ def round_end(ev):
 def player_team(ev):
     if ev['disconnect'] == '1':
         return
+    # One of vecmath.vector's two call forms: from a vector string.
+    ort = vecmath.vector(es.getplayerlocation(ev['userid']))
+    es.dbgmsg(2, 'Teamwechsel bei %s' % ort)
     team = TEAMS.get(int(ev['team']))
     if team is not None:
         es.tell(ev['userid'], 'Du bist jetzt %s' % team.player_team())
