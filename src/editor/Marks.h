@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class ScriptEditor;
 
 // Squiggles under what the catalogue can prove misspelt: an es. command one
@@ -27,6 +29,11 @@ public:
     bool isMarked(long position) const;
     QString tooltipAt(long position) const;
 
+    // Marks that others draw in the same editor (the whole-script check)
+    // answer tooltipAt() too, so a hover and the keyboard explain every mark
+    // alike. `explain` gives "" where it has no mark.
+    void addExplanations(std::function<QString(long position)> explain);
+
     int indicator() const { return m_indicator; }
 
 private:
@@ -35,6 +42,7 @@ private:
     QList<scriptscan::Mark> marksOn(int line, const scriptscan::Handler &handler) const;
 
     ScriptEditor *m_editor;
+    QList<std::function<QString(long)>> m_others;
     int m_indicator = 0;
     bool m_dirty = true;
     bool m_queued = false;
