@@ -8,9 +8,9 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/Vocabulary.h"
-#include "editor/CatalogueAssist.h"
-#include "editor/Completion.h"
-#include "editor/Marks.h"
+#include "assist/CatalogueAssist.h"
+#include "assist/Completion.h"
+#include "assist/Marks.h"
 #include "editor/ScriptEditor.h"
 
 #include "../LargeScript.h"

@@ -13,8 +13,8 @@
 // and then how long after a last keystroke the check's findings are drawn
 // and the longest the user-interface thread was busy meanwhile.
 
-#include "editor/BackgroundCheck.h"
-#include "editor/CatalogueAssist.h"
+#include "assist/BackgroundCheck.h"
+#include "assist/CatalogueAssist.h"
 #include "editor/ScriptEditor.h"
 
 #include "../LargeScript.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/Vocabulary.h"
 #include "editor/LineState.h"
-#include "editor/ScriptScan.h"
+#include "analysis/ScriptScan.h"
 
 #include <QHash>
 #include <QSet>
@@ -989,7 +989,14 @@ private:
     Ex binary(int level);
     Ex factor();
     Ex power();
+    bool esTopUnknown(QStringView member);
+    bool esMemberUnknown(QStringView top, QStringView member);
+    void scanDoubtfulKey();
     Ex atom();
+    Ex nameAtom(Ex e);
+    Ex parenAtom(Ex e);
+    Ex listAtom(Ex e);
+    Ex braceAtom(Ex e);
     Ex testlist(bool exprOnly = false);
     Ex yieldExpr();
     Ex lambdef(bool old);
@@ -1075,6 +1082,11 @@ private:
     }
     void checkCall(QStringView root, QStringView dotted, int line, int col, int positional, bool exact);
     void finishWarnings();
+    bool namesMayBindUnseen() const;
+    void warnUnboundNames();
+    void warnCallArity();
+    bool usedElsewhere(QStringView name);
+    void warnHandlerPlacement();
 
     QStringView m_text;
     const catalogue::Vocabulary *m_voc;
@@ -2081,6 +2093,60 @@ Ex Parser::factor()
     return power();
 }
 
+// es.name: the first member after es, remembered per name.
+bool Parser::esTopUnknown(QStringView member)
+{
+    auto it = m_esTopUnknown.constFind(member);
+    if (it == m_esTopUnknown.cend())
+        it = m_esTopUnknown.insert(member, !m_voc->isEsName(member.toString()));
+    return *it;
+}
+
+// es.top.member, remembered per spelling when written without blanks.
+bool Parser::esMemberUnknown(QStringView top, QStringView member)
+{
+    const QString topName = top.toString();
+    const auto unknown = [&] {
+        return m_voc->isEsName(topName) && !m_voc->esMembersOf(topName).isEmpty()
+               && !m_voc->isEsName(topName + QLatin1Char('.') + member.toString());
+    };
+    if (top.data() + top.size() + 1 != member.data())
+        return unknown();
+    const QStringView both(top.data(), member.data() + member.size());
+    auto it = m_esMemberUnknown.constFind(both);
+    if (it == m_esMemberUnknown.cend())
+        it = m_esMemberUnknown.insert(both, unknown());
+    return *it;
+}
+
+// The string literal at m_t, as a subscript: has the marks scan its line if
+// the handler's event may not have that key.
+void Parser::scanDoubtfulKey()
+{
+    const scriptscan::Handler &h = handlerAt(m_t.handlerLine);
+    if (h.name.isEmpty())
+        return;
+    if (h.name != m_keyEvent) {
+        m_keyEvent = h.name;
+        m_keyNeedsScan.clear();
+    }
+    const QStringView literal = text();
+    auto it = m_keyNeedsScan.constFind(literal);
+    if (it == m_keyNeedsScan.cend()) {
+        QStringView key = literal;
+        while (!key.isEmpty() && key.front() != QLatin1Char('\'') && key.front() != QLatin1Char('"'))
+            key = key.mid(1);
+        if (key.size() >= 2)
+            key = key.mid(1, key.size() - 2);
+        const QString k = key.toString();
+        it = m_keyNeedsScan.insert(literal, m_voc->isEvent(h.name)
+                                                && (!m_voc->eventHasKey(h.name, k)
+                                                    || m_voc->eventsWithKey(k).isEmpty()));
+    }
+    if (*it)
+        scanLine(m_t.line, m_t.handlerLine);
+}
+
 Ex Parser::power()
 {
     Ex e = atom();
@@ -2108,29 +2174,10 @@ Ex Parser::power()
             }
             if (es && chain == 0) {
                 top = member;
-                auto it = m_esTopUnknown.constFind(member);
-                if (it == m_esTopUnknown.cend())
-                    it = m_esTopUnknown.insert(member, !m_voc->isEsName(member.toString()));
-                if (*it)
+                if (esTopUnknown(member))
                     scanLine(e.line, esHandler);
-            } else if (es && chain == 1) {
-                const QString topName = top.toString();
-                const auto unknown = [&] {
-                    return m_voc->isEsName(topName) && !m_voc->esMembersOf(topName).isEmpty()
-                           && !m_voc->isEsName(topName + QLatin1Char('.') + member.toString());
-                };
-                bool scan;
-                if (top.data() + top.size() + 1 == member.data()) {
-                    const QStringView both(top.data(), member.data() + member.size());
-                    auto it = m_esMemberUnknown.constFind(both);
-                    if (it == m_esMemberUnknown.cend())
-                        it = m_esMemberUnknown.insert(both, unknown());
-                    scan = *it;
-                } else {
-                    scan = unknown();
-                }
-                if (scan)
-                    scanLine(e.line, esHandler);
+            } else if (es && chain == 1 && esMemberUnknown(top, member)) {
+                scanLine(e.line, esHandler);
             }
             if (member == u"modules" || member == u"__dict__")
                 m_sawModulesAttribute = true;
@@ -2158,30 +2205,8 @@ Ex Parser::power()
             commit(e.pool);
             advance();
             // ev['key']: the marks judge the keys of the handler's event.
-            if (m_t.type == T::String && m_voc) {
-                const scriptscan::Handler &h = handlerAt(m_t.handlerLine);
-                if (!h.name.isEmpty()) {
-                    if (h.name != m_keyEvent) {
-                        m_keyEvent = h.name;
-                        m_keyNeedsScan.clear();
-                    }
-                    const QStringView literal = text();
-                    auto it = m_keyNeedsScan.constFind(literal);
-                    if (it == m_keyNeedsScan.cend()) {
-                        QStringView key = literal;
-                        while (!key.isEmpty() && key.front() != QLatin1Char('\'') && key.front() != QLatin1Char('"'))
-                            key = key.mid(1);
-                        if (key.size() >= 2)
-                            key = key.mid(1, key.size() - 2);
-                        const QString k = key.toString();
-                        it = m_keyNeedsScan.insert(literal, m_voc->isEvent(h.name)
-                                                                && (!m_voc->eventHasKey(h.name, k)
-                                                                    || m_voc->eventsWithKey(k).isEmpty()));
-                    }
-                    if (*it)
-                        scanLine(m_t.line, m_t.handlerLine);
-                }
-            }
+            if (m_t.type == T::String && m_voc)
+                scanDoubtfulKey();
             subscriptlist();
             expectOp("]");
             dotted = false;
@@ -2207,18 +2232,7 @@ Ex Parser::atom()
     case T::Name:
         if (m_t.kw != NoKw)
             break;
-        m_lastAtomText = text();
-        m_lastAtomHandlerLine = m_t.handlerLine;
-        m_pool.push_back({intern(m_lastAtomText), m_t.line, m_t.col});
-        advance();
-        e.k = K::Name;
-        if (m_lastAtomText == u"None") {
-            e.ok = false;
-            e.bk = K::Literal;
-            e.bline = e.line;
-            e.bcol = e.col;
-        }
-        return e;
+        return nameAtom(e);
     case T::Number:
         advance();
         return finish(e, K::Literal);
@@ -2229,113 +2243,12 @@ Ex Parser::atom()
     case T::Op: {
         Deeper d(this);
         const std::uint32_t o = m_t.op;
-        if (o == Op("(").value) {
-            advance();
-            if (isOp(")")) {
-                advance();
-                return finish(e, K::EmptyTuple);
-            }
-            if (isKw(Yield)) {
-                yieldExpr();
-                expectOp(")");
-                return finish(e, K::Yield);
-            }
-            Ex first = test();
-            if (isKw(For)) {
-                Scope scope(this, true, false);
-                m_ctx.back().function = m_ctx[m_ctx.size() - 2].function;
-                compFor(false);
-                expectOp(")");
-                return finish(e, K::GenExp);
-            }
-            if (isOp(",")) {
-                Ex t = first;
-                t.pool = e.pool;
-                t.k = K::Tuple;
-                while (isOp(",")) {
-                    advance();
-                    if (isOp(")"))
-                        break;
-                    const Ex item = test();
-                    if (!item.ok && t.ok) {
-                        t.ok = false;
-                        t.bk = item.bk;
-                        t.bline = item.bline;
-                        t.bcol = item.bcol;
-                    }
-                }
-                expectOp(")");
-                t.line = e.line;
-                t.col = e.col;
-                return t;
-            }
-            expectOp(")");
-            return first;
-        }
-        if (o == Op("[").value) {
-            advance();
-            Ex l = e;
-            l.k = K::List;
-            if (isOp("]")) {
-                advance();
-                return l;
-            }
-            const Ex first = test();
-            if (isKw(For)) {
-                compFor(true);
-                expectOp("]");
-                return finish(e, K::ListComp);
-            }
-            l.ok = first.ok;
-            l.bk = first.bk;
-            l.bline = first.bline;
-            l.bcol = first.bcol;
-            while (isOp(",")) {
-                advance();
-                if (isOp("]"))
-                    break;
-                const Ex item = test();
-                if (!item.ok && l.ok) {
-                    l.ok = false;
-                    l.bk = item.bk;
-                    l.bline = item.bline;
-                    l.bcol = item.bcol;
-                }
-            }
-            expectOp("]");
-            return l;
-        }
-        if (o == Op("{").value) {
-            advance();
-            if (isOp("}")) {
-                advance();
-                return finish(e, K::Dict);
-            }
-            commit(test().pool);
-            const bool dict = isOp(":");
-            if (dict) {
-                advance();
-                commit(test().pool);
-            }
-            if (isKw(For)) {
-                Scope scope(this, true, false);
-                m_ctx.back().function = m_ctx[m_ctx.size() - 2].function;
-                compFor(false);
-            } else {
-                while (isOp(",")) {
-                    advance();
-                    if (isOp("}"))
-                        break;
-                    commit(test().pool);
-                    if (dict) {
-                        expectOp(":");
-                        commit(test().pool);
-                    }
-                }
-            }
-            expectOp("}");
-            return finish(e, dict ? K::Dict : K::Set);
-        }
+        if (o == Op("(").value)
+            return parenAtom(e);
+        if (o == Op("[").value)
+            return listAtom(e);
+        if (o == Op("{").value)
+            return braceAtom(e);
         if (o == Op("`").value) {
             advance();
             commit(testlist().pool);
@@ -2348,6 +2261,136 @@ Ex Parser::atom()
         break;
     }
     fail();
+}
+
+Ex Parser::nameAtom(Ex e)
+{
+    m_lastAtomText = text();
+    m_lastAtomHandlerLine = m_t.handlerLine;
+    m_pool.push_back({intern(m_lastAtomText), m_t.line, m_t.col});
+    advance();
+    e.k = K::Name;
+    if (m_lastAtomText == u"None") {
+        e.ok = false;
+        e.bk = K::Literal;
+        e.bline = e.line;
+        e.bcol = e.col;
+    }
+    return e;
+}
+
+Ex Parser::parenAtom(Ex e)
+{
+    advance();
+    if (isOp(")")) {
+        advance();
+        return finish(e, K::EmptyTuple);
+    }
+    if (isKw(Yield)) {
+        yieldExpr();
+        expectOp(")");
+        return finish(e, K::Yield);
+    }
+    Ex first = test();
+    if (isKw(For)) {
+        Scope scope(this, true, false);
+        m_ctx.back().function = m_ctx[m_ctx.size() - 2].function;
+        compFor(false);
+        expectOp(")");
+        return finish(e, K::GenExp);
+    }
+    if (isOp(",")) {
+        Ex t = first;
+        t.pool = e.pool;
+        t.k = K::Tuple;
+        while (isOp(",")) {
+            advance();
+            if (isOp(")"))
+                break;
+            const Ex item = test();
+            if (!item.ok && t.ok) {
+                t.ok = false;
+                t.bk = item.bk;
+                t.bline = item.bline;
+                t.bcol = item.bcol;
+            }
+        }
+        expectOp(")");
+        t.line = e.line;
+        t.col = e.col;
+        return t;
+    }
+    expectOp(")");
+    return first;
+}
+
+Ex Parser::listAtom(Ex e)
+{
+    advance();
+    Ex l = e;
+    l.k = K::List;
+    if (isOp("]")) {
+        advance();
+        return l;
+    }
+    const Ex first = test();
+    if (isKw(For)) {
+        compFor(true);
+        expectOp("]");
+        return finish(e, K::ListComp);
+    }
+    l.ok = first.ok;
+    l.bk = first.bk;
+    l.bline = first.bline;
+    l.bcol = first.bcol;
+    while (isOp(",")) {
+        advance();
+        if (isOp("]"))
+            break;
+        const Ex item = test();
+        if (!item.ok && l.ok) {
+            l.ok = false;
+            l.bk = item.bk;
+            l.bline = item.bline;
+            l.bcol = item.bcol;
+        }
+    }
+    expectOp("]");
+    return l;
+}
+
+// A dict or set display, or its comprehension.
+Ex Parser::braceAtom(Ex e)
+{
+    advance();
+    if (isOp("}")) {
+        advance();
+        return finish(e, K::Dict);
+    }
+    commit(test().pool);
+    const bool dict = isOp(":");
+    if (dict) {
+        advance();
+        commit(test().pool);
+    }
+    if (isKw(For)) {
+        Scope scope(this, true, false);
+        m_ctx.back().function = m_ctx[m_ctx.size() - 2].function;
+        compFor(false);
+    } else {
+        while (isOp(",")) {
+            advance();
+            if (isOp("}"))
+                break;
+            commit(test().pool);
+            if (dict) {
+                expectOp(":");
+                commit(test().pool);
+            }
+        }
+    }
+    expectOp("}");
+    return finish(e, dict ? K::Dict : K::Set);
 }
 
 void Parser::compFor(bool list)
@@ -2515,41 +2558,53 @@ void Parser::checkCall(QStringView root, QStringView dotted, int line, int col, 
         m_calls.push_back({root, *it, line, col, positional, exact});
 }
 
+bool isBuiltinName(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        const char *const list[] = {
+            "ArithmeticError", "AssertionError", "AttributeError", "BaseException", "BufferError",
+            "BytesWarning", "DeprecationWarning", "EOFError", "Ellipsis", "EnvironmentError", "Exception",
+            "False", "FloatingPointError", "FutureWarning", "GeneratorExit", "IOError", "ImportError",
+            "ImportWarning", "IndentationError", "IndexError", "KeyError", "KeyboardInterrupt", "LookupError",
+            "MemoryError", "NameError", "None", "NotImplemented", "NotImplementedError", "OSError",
+            "OverflowError", "PendingDeprecationWarning", "ReferenceError", "RuntimeError", "RuntimeWarning",
+            "StandardError", "StopIteration", "SyntaxError", "SyntaxWarning", "SystemError", "SystemExit",
+            "TabError", "True", "TypeError", "UnboundLocalError", "UnicodeDecodeError", "UnicodeEncodeError",
+            "UnicodeError", "UnicodeTranslateError", "UnicodeWarning", "UserWarning", "ValueError", "Warning",
+            "WindowsError", "VMSError", "ZeroDivisionError", "__debug__", "__doc__", "__import__", "__name__",
+            "__package__", "__file__", "__builtins__", "__path__", "__loader__", "__spec__", "_", "abs", "all",
+            "any", "apply", "basestring", "bin", "bool", "buffer", "bytearray", "bytes", "callable", "chr",
+            "classmethod", "cmp", "coerce", "compile", "complex", "copyright", "credits", "delattr", "dict",
+            "dir", "divmod", "enumerate", "eval", "execfile", "exit", "file", "filter", "float", "format",
+            "frozenset", "getattr", "globals", "hasattr", "hash", "help", "hex", "id", "input", "int",
+            "intern", "isinstance", "issubclass", "iter", "len", "license", "list", "locals", "long", "map",
+            "max", "memoryview", "min", "next", "object", "oct", "open", "ord", "pow", "print", "property",
+            "quit", "range", "raw_input", "reduce", "reload", "repr", "reversed", "round", "set", "setattr",
+            "slice", "sorted", "staticmethod", "str", "sum", "super", "tuple", "type", "unichr", "unicode",
+            "vars", "xrange", "zip"};
+        QSet<QString> s;
+        for (const char *n : list)
+            s.insert(QString::fromLatin1(n));
+        return s;
+    }();
+    return names.contains(name);
+}
+
 void Parser::finishWarnings()
 {
-    auto builtin = [](const QString &name) {
-        static const QSet<QString> names = [] {
-            const char *const list[] = {
-                "ArithmeticError", "AssertionError", "AttributeError", "BaseException", "BufferError",
-                "BytesWarning", "DeprecationWarning", "EOFError", "Ellipsis", "EnvironmentError", "Exception",
-                "False", "FloatingPointError", "FutureWarning", "GeneratorExit", "IOError", "ImportError",
-                "ImportWarning", "IndentationError", "IndexError", "KeyError", "KeyboardInterrupt", "LookupError",
-                "MemoryError", "NameError", "None", "NotImplemented", "NotImplementedError", "OSError",
-                "OverflowError", "PendingDeprecationWarning", "ReferenceError", "RuntimeError", "RuntimeWarning",
-                "StandardError", "StopIteration", "SyntaxError", "SyntaxWarning", "SystemError", "SystemExit",
-                "TabError", "True", "TypeError", "UnboundLocalError", "UnicodeDecodeError", "UnicodeEncodeError",
-                "UnicodeError", "UnicodeTranslateError", "UnicodeWarning", "UserWarning", "ValueError", "Warning",
-                "WindowsError", "VMSError", "ZeroDivisionError", "__debug__", "__doc__", "__import__", "__name__",
-                "__package__", "__file__", "__builtins__", "__path__", "__loader__", "__spec__", "_", "abs", "all",
-                "any", "apply", "basestring", "bin", "bool", "buffer", "bytearray", "bytes", "callable", "chr",
-                "classmethod", "cmp", "coerce", "compile", "complex", "copyright", "credits", "delattr", "dict",
-                "dir", "divmod", "enumerate", "eval", "execfile", "exit", "file", "filter", "float", "format",
-                "frozenset", "getattr", "globals", "hasattr", "hash", "help", "hex", "id", "input", "int",
-                "intern", "isinstance", "issubclass", "iter", "len", "license", "list", "locals", "long", "map",
-                "max", "memoryview", "min", "next", "object", "oct", "open", "ord", "pow", "print", "property",
-                "quit", "range", "raw_input", "reduce", "reload", "repr", "reversed", "round", "set", "setattr",
-                "slice", "sorted", "staticmethod", "str", "sum", "super", "tuple", "type", "unichr", "unicode",
-                "vars", "xrange", "zip"};
-            QSet<QString> s;
-            for (const char *n : list)
-                s.insert(QString::fromLatin1(n));
-            return s;
-        }();
-        return names.contains(name);
-    };
-
     // Names and modules: only where nothing can bind a name unseen.
     const bool syntaxOk = m_errors.empty();
+    if (syntaxOk && !namesMayBindUnseen() && m_voc)
+        warnUnboundNames();
+    warnCallArity();
+    if (!syntaxOk)
+        return;
+    warnHandlerPlacement();
+}
+
+// globals(), star imports, sys.modules and the like.
+bool Parser::namesMayBindUnseen() const
+{
     static const QStringList dynamic = {"globals", "locals", "vars", "execfile", "__builtins__", "__builtin__",
                                         "builtins", "__dict__", "modules"};
     bool dynamicNames = m_dynamic || m_starImport;
@@ -2560,42 +2615,47 @@ void Parser::finishWarnings()
     }
     if (m_sawModulesAttribute)
         dynamicNames = true;
+    return dynamicNames;
+}
 
-    if (syntaxOk && !dynamicNames && m_voc) {
-        // Lines inside a try block that catches NameError, one flag each.
-        std::vector<char> guarded;
-        for (const auto &[first, end] : m_guarded) {
-            if (int(guarded.size()) < end)
-                guarded.resize(size_t(end), 0);
-            std::fill(guarded.begin() + first, guarded.begin() + end, char(1));
-        }
-        std::vector<std::pair<QStringView, int>> unbound;
-        for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
-            const Name &n = m_names[size_t(it.value())];
-            if (n.reads > 0 && !n.bound)
-                unbound.push_back({it.key(), it.value()});
-        }
-        for (const auto &[view, id] : unbound) {
-            const Name &n = m_names[size_t(id)];
-            const QString name = view.toString();
-            if (builtin(name))
-                continue;
-            if (n.line < int(guarded.size()) && guarded[size_t(n.line)])
-                continue;
-            if (m_modules.contains(QStringView(name))) {
-                warn(n.line, n.col, int(name.size()),
-                     QStringLiteral("%1 wird benutzt, aber nicht importiert – 'import %1' an den Anfang des Scripts "
-                                    "schreiben").arg(name));
-                continue;
-            }
-            warn(n.line, n.col, int(name.size()),
-                 QStringLiteral("Der Name '%1' ist nirgends definiert, importiert oder zugewiesen – Schreibweise "
-                                "prüfen oder ihn vorher festlegen").arg(name));
-        }
+void Parser::warnUnboundNames()
+{
+    // Lines inside a try block that catches NameError, one flag each.
+    std::vector<char> guarded;
+    for (const auto &[first, end] : m_guarded) {
+        if (int(guarded.size()) < end)
+            guarded.resize(size_t(end), 0);
+        std::fill(guarded.begin() + first, guarded.begin() + end, char(1));
     }
+    std::vector<std::pair<QStringView, int>> unbound;
+    for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
+        const Name &n = m_names[size_t(it.value())];
+        if (n.reads > 0 && !n.bound)
+            unbound.push_back({it.key(), it.value()});
+    }
+    for (const auto &[view, id] : unbound) {
+        const Name &n = m_names[size_t(id)];
+        const QString name = view.toString();
+        if (isBuiltinName(name))
+            continue;
+        if (n.line < int(guarded.size()) && guarded[size_t(n.line)])
+            continue;
+        if (m_modules.contains(QStringView(name))) {
+            warn(n.line, n.col, int(name.size()),
+                 QStringLiteral("%1 wird benutzt, aber nicht importiert – 'import %1' an den Anfang des Scripts "
+                                "schreiben").arg(name));
+            continue;
+        }
+        warn(n.line, n.col, int(name.size()),
+             QStringLiteral("Der Name '%1' ist nirgends definiert, importiert oder zugewiesen – Schreibweise "
+                            "prüfen oder ihn vorher festlegen").arg(name));
+    }
+}
 
-    // Library calls with the wrong number of arguments, where the module is
-    // one the script imports and no variable of the same name.
+// Library calls with the wrong number of arguments, where the module is
+// one the script imports and no variable of the same name.
+void Parser::warnCallArity()
+{
     for (const Call &call : m_calls) {
         const CallInfo &c = m_callInfo[size_t(call.info)];
         const auto it = m_ids.constFind(call.root);
@@ -2615,22 +2675,26 @@ void Parser::finishWarnings()
                      .arg(c.dotted, c.min == c.max ? QStringLiteral("genau") : QStringLiteral("mindestens"),
                           arguments(c.min), QString::number(call.positional), c.signature));
     }
+}
 
-    if (!syntaxOk)
-        return;
-    // A handler that is read somewhere, or named after a point, may be
-    // registered by hand (es.addons.registerForEvent): EventScripts calls it.
-    auto usedElsewhere = [&](QStringView name) {
-        const auto it = m_ids.constFind(name);
-        if (it != m_ids.cend() && m_names[size_t(*it)].reads > 0)
-            return true;
-        // Named after a point (obj.player_death), counted loosely: in a
-        // comment or text too, which only makes the check more silent.
-        auto seen = m_namedAfterPoint.constFind(name);
-        if (seen == m_namedAfterPoint.cend())
-            seen = m_namedAfterPoint.insert(name, m_text.contains(QLatin1Char('.') + name.toString()));
-        return *seen;
-    };
+// A handler that is read somewhere, or named after a point, may be
+// registered by hand (es.addons.registerForEvent): EventScripts calls it.
+bool Parser::usedElsewhere(QStringView name)
+{
+    const auto it = m_ids.constFind(name);
+    if (it != m_ids.cend() && m_names[size_t(*it)].reads > 0)
+        return true;
+    // Named after a point (obj.player_death), counted loosely: in a
+    // comment or text too, which only makes the check more silent.
+    auto seen = m_namedAfterPoint.constFind(name);
+    if (seen == m_namedAfterPoint.cend())
+        seen = m_namedAfterPoint.insert(name, m_text.contains(QLatin1Char('.') + name.toString()));
+    return *seen;
+}
+
+// Event handlers EventScripts never calls: nested, or defined twice.
+void Parser::warnHandlerPlacement()
+{
     for (const EventDef &d : m_eventDefs) {
         if (usedElsewhere(d.name))
             continue;

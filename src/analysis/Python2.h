@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "editor/ScriptScan.h"
+#include "analysis/ScriptScan.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "analysis/Python2.h"
 #include "catalogue/Vocabulary.h"
-#include "editor/ScriptScan.h"
+#include "analysis/ScriptScan.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -217,3 +217,8 @@ bool handle(ScriptEditor *editor, QKeyEvent *event)
 }
 
 } // namespace editorkeys
+
+bool SmartKeys::handle(QKeyEvent *event)
+{
+    return isEnabled() && editorkeys::handle(editor(), event);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditorBehaviour.h"
+
 class QKeyEvent;
 class ScriptEditor;
 
@@ -16,3 +18,13 @@ bool handle(ScriptEditor *editor, QKeyEvent *event);
 int smartTabColumn(ScriptEditor *editor, int line, int column);
 
 } // namespace editorkeys
+
+// The keys above as a behaviour of one editor, asked first by its
+// keyPressEvent.
+class SmartKeys : public EditorBehaviour
+{
+    Q_OBJECT
+public:
+    using EditorBehaviour::EditorBehaviour;
+    bool handle(QKeyEvent *event);
+};

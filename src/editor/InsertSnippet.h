@@ -1,5 +1,9 @@
 #pragma once
 
+#include "editor/EditorBehaviour.h"
+
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -13,3 +17,21 @@ void InsertSnippet(ScriptEditor *editor, const QString &snippet);
 
 // Splits at CR, LF or CR LF, each one break. "a\r" gives {"a", ""}.
 QStringList splitSnippetLines(const QString &text);
+
+// Undoing an InsertSnippet selects the replaced text again: the snippet
+// leaves a marker in its undo step, and the marker's selection is restored
+// once the undo is done.
+class UndoSelections : public EditorBehaviour
+{
+    Q_OBJECT
+public:
+    explicit UndoSelections(ScriptEditor *editor);
+    // Called inside the undo step.
+    void remember(long anchor, long caret);
+
+private:
+    void onModified(int modificationType, int token);
+    QHash<int, QPair<long, long>> m_selections; // token -> (anchor, caret)
+    int m_nextToken = 1;
+    QPair<long, long> m_afterUndo{-1, -1};
+};

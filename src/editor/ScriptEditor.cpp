@@ -1,8 +1,8 @@
 #include "editor/ScriptEditor.h"
 
 #include "editor/EditorAccessibility.h"
+#include "editor/EditorBehaviour.h"
 #include "editor/EditorKeys.h"
-#include "editor/InsertSnippet.h"
 #include "editor/PythonLexer.h"
 #include "editor/ScriptFormat.h"
 
@@ -31,6 +31,7 @@ ScriptEditor::ScriptEditor(QWidget *parent) : QsciScintilla(parent)
         QToolTip::showText(QCursor::pos(), QStringLiteral("Zeile: %1").arg(value + 1), this);
     });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
+    attachEditorBehaviours(this);
 }
 
 void ScriptEditor::applySettings()
@@ -168,7 +169,7 @@ void ScriptEditor::setScriptText(const QByteArray &utf8)
     m_trimming = false;
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER); // also makes this the clean state
-    m_undoSelections.clear();
+    emit scriptReplaced();
     m_editedLines.clear();
     if (!wasModified)
         setModified(false);
@@ -181,13 +182,6 @@ void ScriptEditor::clearScriptLines()
     setScriptLines({});
 }
 
-void ScriptEditor::rememberSelectionForUndo(long anchor, long caret)
-{
-    const int token = m_nextToken++;
-    m_undoSelections.insert(token, {anchor, caret});
-    SendScintilla(SCI_ADDUNDOACTION, long(token), 0L);
-}
-
 void ScriptEditor::paste()
 {
     if (isReadOnly())
@@ -195,18 +189,15 @@ void ScriptEditor::paste()
     const QString clip = QApplication::clipboard()->text();
     if (clip.isEmpty())
         return;
-    InsertSnippet(this, clip);
+    emit pasteRequested(clip);
 }
 
 void ScriptEditor::undo()
 {
-    m_selectionAfterUndo = {-1, -1};
+    emit undoStarting();
     QsciScintilla::undo();
     finishEdit();
-    if (m_selectionAfterUndo.first >= 0) {
-        SendScintilla(SCI_SETSEL, m_selectionAfterUndo.first, m_selectionAfterUndo.second);
-        m_selectionAfterUndo = {-1, -1};
-    }
+    emit undoFinished();
 }
 
 void ScriptEditor::redo()
@@ -221,17 +212,11 @@ void ScriptEditor::deleteSelection()
         removeSelectedText();
 }
 
-void ScriptEditor::onModified(int position, int modificationType, const char *, int, int, int, int, int,
-                              int token, int)
+void ScriptEditor::onModified(int position, int modificationType, const char *, int, int, int, int, int, int,
+                              int)
 {
-    if (modificationType & SC_MOD_CONTAINER) {
-        if (modificationType & SC_PERFORMED_UNDO) {
-            const auto it = m_undoSelections.constFind(token);
-            if (it != m_undoSelections.constEnd())
-                m_selectionAfterUndo = *it;
-        }
-        return;
-    }
+    if (modificationType & SC_MOD_CONTAINER)
+        return; // the undo markers of UndoSelections
     if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
         // Sent only while a screen reader listens; QsciScintilla itself has
         // emitted textChanged and linesChanged for it.
@@ -396,7 +381,7 @@ void ScriptEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool lineBreak = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isReadOnly();
-    if (!editorkeys::handle(this, event))
+    if (!(m_keys && m_keys->handle(event)))
         QsciScintilla::keyPressEvent(event);
     finishEdit();
     // Scintilla reports caret moves only when it repaints; check at once.

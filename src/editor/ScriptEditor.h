@@ -6,6 +6,7 @@
 #include <QSet>
 
 class PythonLexer;
+class SmartKeys;
 
 // The script editor (SynEdit1 in the main window). A QScintilla widget set up
 // the way the program's users know it: Courier New 10 pt, a line-number
@@ -44,12 +45,11 @@ public:
     bool isScriptModified() const { return m_forcedModified || SendScintilla(SCI_GETMODIFY) != 0; }
     void clearScriptModified() { m_forcedModified = false; setModified(false); }
 
-    // Called by InsertSnippet inside its undo step so that undoing it selects
-    // the replaced text again.
-    void rememberSelectionForUndo(long anchor, long caret);
+    // The keys asked before Scintilla's own (see attachEditorBehaviours).
+    void setSmartKeys(SmartKeys *keys) { m_keys = keys; }
 
-    // Edit commands of the context menu and the keyboard. paste() goes
-    // through InsertSnippet; undo() restores a selection replaced by it.
+    // Edit commands of the context menu and the keyboard. paste() hands the
+    // clipboard text on (pasteRequested); InsertSnippet takes it from there.
     void paste() override;
     void undo() override;
     void redo() override;
@@ -70,6 +70,13 @@ public:
 signals:
     // Ctrl+F in the editor (the context menu's "&Find...").
     void findRequested();
+    // paste() with text on the clipboard, editor not read-only.
+    void pasteRequested(const QString &text);
+    // Around undo(); the finished one comes once the undone edit is done.
+    void undoStarting();
+    void undoFinished();
+    // setScriptText() replaced the text and started the undo history anew.
+    void scriptReplaced();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -92,9 +99,7 @@ private:
     void narrowScrollWidth();
 
     PythonLexer *m_lexer = nullptr;
-    QHash<int, QPair<long, long>> m_undoSelections; // token -> (anchor, caret)
-    int m_nextToken = 1;
-    QPair<long, long> m_selectionAfterUndo{-1, -1};
+    SmartKeys *m_keys = nullptr;
     QSet<int> m_editedLines;
     int m_caretLine = 0;
     bool m_trimming = false;

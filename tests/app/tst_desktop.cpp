@@ -13,7 +13,7 @@
 #include "core/Prompts.h"
 #include "core/WindowRegistry.h"
 #include "core/WindowShow.h"
-#include "editor/CheckResultWindow.h"
+#include "assist/CheckResultWindow.h"
 #include "editor/FindDialog.h"
 #include "editor/ScriptEditor.h"
 #include "extras/ToDoBoard.h"

@@ -4,11 +4,11 @@
 #include "Started.h"
 #include "core/Application.h"
 #include "core/MenuCommand.h"
-#include "editor/BackgroundCheck.h"
-#include "editor/CheckMarks.h"
-#include "editor/CheckResultWindow.h"
+#include "assist/BackgroundCheck.h"
+#include "assist/CheckMarks.h"
+#include "assist/CheckResultWindow.h"
 #include "editor/InsertSnippet.h"
-#include "editor/Marks.h"
+#include "assist/Marks.h"
 #include "textpages/HelpPage.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ScriptScan.h"
+#include "analysis/ScriptScan.h"
 
 #include <QByteArray>
 

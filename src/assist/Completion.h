@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/ScriptScan.h"
+#include "analysis/ScriptScan.h"
 
-#include <QObject>
+#include "editor/EditorBehaviour.h"
 #include <QStringList>
 
 class ScriptEditor;
@@ -13,7 +13,7 @@ class ScriptEditor;
 // the user types. Enter keeps starting a new line unless the user moved
 // into the list with the arrow keys; Tab takes the selected entry, Escape
 // closes the list. Showing the list changes nothing in the script.
-class Completion : public QObject
+class Completion : public EditorBehaviour
 {
     Q_OBJECT
 public:

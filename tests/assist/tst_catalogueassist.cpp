@@ -2,11 +2,11 @@
 #include "app/TForm1.h"
 #include "core/Application.h"
 #include "core/WindowRegistry.h"
-#include "editor/CallTips.h"
-#include "editor/CatalogueAssist.h"
-#include "editor/Completion.h"
-#include "editor/DocumentationKey.h"
-#include "editor/Marks.h"
+#include "assist/CallTips.h"
+#include "assist/CatalogueAssist.h"
+#include "assist/Completion.h"
+#include "assist/DocumentationKey.h"
+#include "assist/Marks.h"
 #include "editor/ScriptEditor.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "editor/CallTips.h"
+#include "assist/CallTips.h"
 
 #include "catalogue/Vocabulary.h"
-#include "editor/AssistLines.h"
-#include "editor/PopupPlacement.h"
+#include "assist/AssistLines.h"
+#include "assist/PopupPlacement.h"
 #include "editor/ScriptEditor.h"
 
-CallTips::CallTips(ScriptEditor *editor) : QObject(editor), m_editor(editor)
+CallTips::CallTips(ScriptEditor *editor) : EditorBehaviour(editor), m_editor(editor)
 {
     connect(editor, &QsciScintillaBase::SCN_CHARADDED, this, &CallTips::onCharAdded);
     connect(editor, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
@@ -27,6 +27,8 @@ QString CallTips::tipFor(const QString &name)
 
 void CallTips::onCharAdded(int ch)
 {
+    if (!isEnabled())
+        return;
     if (ch == ')') {
         if (m_editor->isCallTipActive())
             m_editor->SendScintilla(QsciScintilla::SCI_CALLTIPCANCEL);

@@ -1,8 +1,8 @@
-#include "editor/CheckMarks.h"
+#include "assist/CheckMarks.h"
 
-#include "editor/AssistLines.h"
-#include "editor/BackgroundCheck.h"
-#include "editor/Marks.h"
+#include "assist/AssistLines.h"
+#include "assist/BackgroundCheck.h"
+#include "assist/Marks.h"
 #include "editor/ScriptEditor.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "editor/Completion.h"
+#include "assist/Completion.h"
 
 #include "catalogue/Vocabulary.h"
-#include "editor/AssistLines.h"
-#include "editor/PopupPlacement.h"
+#include "assist/AssistLines.h"
+#include "assist/PopupPlacement.h"
 #include "editor/ScriptEditor.h"
 
 #include <QKeyEvent>
@@ -17,7 +17,7 @@ constexpr char kSeparator = '\n';
 
 } // namespace
 
-Completion::Completion(ScriptEditor *editor) : QObject(editor), m_editor(editor)
+Completion::Completion(ScriptEditor *editor) : EditorBehaviour(editor), m_editor(editor)
 {
     editor->installEventFilter(this);
     connect(editor, &QsciScintillaBase::SCN_CHARADDED, this, &Completion::onCharAdded);
@@ -108,6 +108,8 @@ bool Completion::show(const Trigger &trigger)
 
 void Completion::onCharAdded(int ch)
 {
+    if (!isEnabled())
+        return;
     if (isShowing()) {
         refilter();
         return;
@@ -158,7 +160,7 @@ void Completion::onCompleted()
 
 bool Completion::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_editor || event->type() != QEvent::KeyPress || !isShowing())
+    if (!isEnabled() || watched != m_editor || event->type() != QEvent::KeyPress || !isShowing())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     switch (key->key()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "editor/EditorBehaviour.h"
 #include <QString>
 
 #include <functional>
@@ -14,7 +14,7 @@ class ScriptEditor;
 // brackets the page of the call. On a red-marked word it tells why the word
 // is marked, and where there is no page it says so briefly; neither is a
 // box, the editor keeps the focus.
-class DocumentationKey : public QObject
+class DocumentationKey : public EditorBehaviour
 {
     Q_OBJECT
 public:

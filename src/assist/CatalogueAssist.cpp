@@ -1,9 +1,9 @@
-#include "editor/CatalogueAssist.h"
+#include "assist/CatalogueAssist.h"
 
-#include "editor/CallTips.h"
-#include "editor/Completion.h"
-#include "editor/DocumentationKey.h"
-#include "editor/Marks.h"
+#include "assist/CallTips.h"
+#include "assist/Completion.h"
+#include "assist/DocumentationKey.h"
+#include "assist/Marks.h"
 #include "editor/ScriptEditor.h"
 
 void attachCatalogueAssist(ScriptEditor *editor)

@@ -1,4 +1,4 @@
-#include "editor/ScriptScan.h"
+#include "analysis/ScriptScan.h"
 
 #include "catalogue/Vocabulary.h"
 

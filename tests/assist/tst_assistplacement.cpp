@@ -1,5 +1,5 @@
-#include "editor/CatalogueAssist.h"
-#include "editor/Completion.h"
+#include "assist/CatalogueAssist.h"
+#include "assist/Completion.h"
 #include "editor/ScriptEditor.h"
 
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "editor/EditorBehaviour.h"
 
 class ScriptEditor;
 
@@ -8,7 +8,7 @@ class ScriptEditor;
 // signature and the first line of its description, broken into lines and
 // kept on the screen where it would not fit. The closing bracket, Escape or
 // leaving the line closes it.
-class CallTips : public QObject
+class CallTips : public EditorBehaviour
 {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "editor/AssistLines.h"
+#include "assist/AssistLines.h"
 
 #include <Qsci/qsciscintilla.h>
 

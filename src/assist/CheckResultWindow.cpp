@@ -1,9 +1,9 @@
-#include "editor/CheckResultWindow.h"
+#include "assist/CheckResultWindow.h"
 
 #include "core/WindowPlacement.h"
 #include "core/WindowRegistry.h"
-#include "editor/BackgroundCheck.h"
-#include "editor/CheckMarks.h"
+#include "assist/BackgroundCheck.h"
+#include "assist/CheckMarks.h"
 #include "editor/ScriptEditor.h"
 
 #include <QAbstractTableModel>

@@ -1,9 +1,9 @@
-#include "editor/DocumentationKey.h"
+#include "assist/DocumentationKey.h"
 
 #include "catalogue/Vocabulary.h"
 #include "core/WindowRegistry.h"
-#include "editor/AssistLines.h"
-#include "editor/Marks.h"
+#include "assist/AssistLines.h"
+#include "assist/Marks.h"
 #include "editor/ScriptEditor.h"
 
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 #include <cctype>
 
 DocumentationKey::DocumentationKey(ScriptEditor *editor, Opener open, Notice notice)
-    : QObject(editor), m_editor(editor), m_open(open ? std::move(open) : Opener(&openWindow)),
+    : EditorBehaviour(editor), m_editor(editor), m_open(open ? std::move(open) : Opener(&openWindow)),
       m_notice(notice ? std::move(notice) : Notice([this](const QString &text) { showTooltip(text); }))
 {
     editor->installEventFilter(this);
@@ -100,7 +100,7 @@ void DocumentationKey::showTooltip(const QString &text) const
 
 bool DocumentationKey::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_editor || event->type() != QEvent::KeyPress)
+    if (!isEnabled() || watched != m_editor || event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)

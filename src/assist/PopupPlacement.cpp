@@ -1,4 +1,4 @@
-#include "editor/PopupPlacement.h"
+#include "assist/PopupPlacement.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,7 +1,7 @@
-#include "editor/Marks.h"
+#include "assist/Marks.h"
 
 #include "catalogue/Vocabulary.h"
-#include "editor/AssistLines.h"
+#include "assist/AssistLines.h"
 #include "editor/ScriptEditor.h"
 
 #include <QTimer>
@@ -15,7 +15,7 @@ constexpr int kDwellMs = 400;
 
 } // namespace
 
-Marks::Marks(ScriptEditor *editor) : QObject(editor), m_editor(editor), m_indicator(kIndicator)
+Marks::Marks(ScriptEditor *editor) : EditorBehaviour(editor), m_editor(editor), m_indicator(kIndicator)
 {
     editor->SendScintilla(QsciScintilla::SCI_INDICSETSTYLE, long(kIndicator), long(QsciScintilla::INDIC_SQUIGGLE));
     editor->SendScintilla(QsciScintilla::SCI_INDICSETFORE, long(kIndicator), QColor(Qt::red));
@@ -27,7 +27,7 @@ Marks::Marks(ScriptEditor *editor) : QObject(editor), m_editor(editor), m_indica
     connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         const int first = int(m_editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE));
         const int last = first + int(m_editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
-        if (m_dirty || first < m_firstChecked || last > m_lastChecked)
+        if (isEnabled() && (m_dirty || first < m_firstChecked || last > m_lastChecked))
             refresh();
     });
     connect(editor, &QsciScintillaBase::SCN_DWELLSTART, this, &Marks::onDwellStart);
@@ -36,6 +36,8 @@ Marks::Marks(ScriptEditor *editor) : QObject(editor), m_editor(editor), m_indica
 
 void Marks::onTextChanged()
 {
+    if (!isEnabled())
+        return;
     m_dirty = true;
     if (!m_queued) {
         m_queued = true;
@@ -119,6 +121,8 @@ QString Marks::tooltipAt(long position) const
 
 void Marks::onDwellStart(int position, int x, int y)
 {
+    if (!isEnabled())
+        return;
     const QString tip = tooltipAt(position);
     if (!tip.isEmpty())
         QToolTip::showText(m_editor->viewport()->mapToGlobal(QPoint(x, y)), tip, m_editor->viewport());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/ScriptScan.h"
+#include "analysis/ScriptScan.h"
 
-#include <QObject>
+#include "editor/EditorBehaviour.h"
 
 #include <functional>
 
@@ -15,7 +15,7 @@ class ScriptEditor;
 // says why. Only the lines on screen are checked, again after each edit,
 // so a keystroke never costs a walk through the whole script. Marks are no
 // edits: the text, the undo history and the modified flag stay as they are.
-class Marks : public QObject
+class Marks : public EditorBehaviour
 {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
-#include "editor/BackgroundCheck.h"
+#include "assist/BackgroundCheck.h"
 
 #include "catalogue/Vocabulary.h"
-#include "editor/CheckMarks.h"
+#include "assist/CheckMarks.h"
 #include "editor/ScriptEditor.h"
 
 #include <QPromise>
