@@ -204,6 +204,12 @@ private:
     }
     Token make(T type, int start, int len);
     bool indentation(Token &out);
+    bool indent(int col, int i, int rawLen, Token &out);
+    bool dedent(int col, int i, int rawLen, Token &out);
+    void warnMixedIndent(int col, int rawLen);
+    Token endOfText();
+    bool backslash(int start, Token &error);
+    Token op(int start);
     Token string(int start, int quoteAt);
     Token number(int start);
     Token name(int start);
@@ -347,56 +353,74 @@ bool Lexer::indentation(Token &out)
             continue;
         }
         m_pos = i;
-        const int rawStart = m_lineStart, rawLen = i - m_lineStart;
-        Level &top = m_levels.back();
-        if (col > top.col) {
-            if (int(m_levels.size()) > kMaxIndent) {
-                problem(m_line, rawLen, 1,
-                        QStringLiteral("Zu viele Einrückungsebenen – tief verschachtelte Blöcke in Funktionen "
-                                       "auslagern"));
-                return false;
-            }
-            m_levels.push_back({col, rawStart, rawLen, m_line, false});
-            out = make(T::Indent, i, 0);
-            return true;
-        }
-        if (col < top.col) {
-            int dedents = 0;
-            while (m_levels.size() > 1 && m_levels.back().col > col) {
-                m_levels.pop_back();
-                ++dedents;
-            }
-            if (m_levels.back().col != col) {
-                problem(m_line, rawLen, 1,
-                        QStringLiteral("Die Einrückung passt zu keiner äußeren Ebene – die Zeile so weit einrücken "
-                                       "wie die Zeilen des Blocks, zu dem sie gehört"));
-                // Read on as if the line belonged to the block it left.
-                m_levels.push_back({col, rawStart, rawLen, m_line, true});
-                --dedents;
-            }
-            if (dedents <= 0)
-                return false;
-            m_pendingDedents = dedents - 1;
-            out = make(T::Dedent, i, 0);
-            return true;
-        }
-        // Same block: written the same way as its first line?
-        // (A form feed is neither: it only starts a new page.)
-        if (col > 0 && !top.warned && warnings && m_s.mid(rawStart, rawLen) != m_s.mid(top.rawStart, top.rawLen)
-            && !m_s.mid(rawStart, rawLen).contains(u'\f') && !m_s.mid(top.rawStart, top.rawLen).contains(u'\f')) {
-            top.warned = true;
-            Problem p;
-            p.kind = Problem::Kind::Warnung;
-            p.line = m_line;
-            p.column = 0;
-            p.length = qMax(1, rawLen);
-            p.message = QStringLiteral("Tabs und Leerzeichen gemischt: die Zeile ist anders eingerückt als Zeile %1 "
-                                       "desselben Blocks – im ganzen Block entweder nur Tabs oder nur Leerzeichen "
-                                       "verwenden")
-                            .arg(top.line);
-            warnings->push_back(p);
-        }
+        const int rawLen = i - m_lineStart;
+        if (col > m_levels.back().col)
+            return indent(col, i, rawLen, out);
+        if (col < m_levels.back().col)
+            return dedent(col, i, rawLen, out);
+        warnMixedIndent(col, rawLen);
         return false;
+    }
+}
+
+// A deeper block starts at `i`.
+bool Lexer::indent(int col, int i, int rawLen, Token &out)
+{
+    const int rawStart = m_lineStart;
+    if (int(m_levels.size()) > kMaxIndent) {
+        problem(m_line, rawLen, 1,
+                QStringLiteral("Zu viele Einrückungsebenen – tief verschachtelte Blöcke in Funktionen "
+                               "auslagern"));
+        return false;
+    }
+    m_levels.push_back({col, rawStart, rawLen, m_line, false});
+    out = make(T::Indent, i, 0);
+    return true;
+}
+
+// One block or more end before `i`.
+bool Lexer::dedent(int col, int i, int rawLen, Token &out)
+{
+    const int rawStart = m_lineStart;
+    int dedents = 0;
+    while (m_levels.size() > 1 && m_levels.back().col > col) {
+        m_levels.pop_back();
+        ++dedents;
+    }
+    if (m_levels.back().col != col) {
+        problem(m_line, rawLen, 1,
+                QStringLiteral("Die Einrückung passt zu keiner äußeren Ebene – die Zeile so weit einrücken "
+                               "wie die Zeilen des Blocks, zu dem sie gehört"));
+        // Read on as if the line belonged to the block it left.
+        m_levels.push_back({col, rawStart, rawLen, m_line, true});
+        --dedents;
+    }
+    if (dedents <= 0)
+        return false;
+    m_pendingDedents = dedents - 1;
+    out = make(T::Dedent, i, 0);
+    return true;
+}
+
+// Same block: written the same way as its first line?
+// (A form feed is neither: it only starts a new page.)
+void Lexer::warnMixedIndent(int col, int rawLen)
+{
+    const int rawStart = m_lineStart;
+    Level &top = m_levels.back();
+    if (col > 0 && !top.warned && warnings && m_s.mid(rawStart, rawLen) != m_s.mid(top.rawStart, top.rawLen)
+        && !m_s.mid(rawStart, rawLen).contains(u'\f') && !m_s.mid(top.rawStart, top.rawLen).contains(u'\f')) {
+        top.warned = true;
+        Problem p;
+        p.kind = Problem::Kind::Warnung;
+        p.line = m_line;
+        p.column = 0;
+        p.length = qMax(1, rawLen);
+        p.message = QStringLiteral("Tabs und Leerzeichen gemischt: die Zeile ist anders eingerückt als Zeile %1 "
+                                   "desselben Blocks – im ganzen Block entweder nur Tabs oder nur Leerzeichen "
+                                   "verwenden")
+                        .arg(top.line);
+        warnings->push_back(p);
     }
 }
 
@@ -419,19 +443,8 @@ Token Lexer::next()
                 break;
             ++m_pos;
         }
-        if (m_pos >= m_n) {
-            if (!m_brackets.empty())
-                return make(T::End, m_pos, 0);
-            if (m_needNewline) {
-                m_needNewline = false;
-                return make(T::Newline, m_pos, 0);
-            }
-            if (m_levels.size() > 1) {
-                m_levels.pop_back();
-                return make(T::Dedent, m_pos, 0);
-            }
-            return make(T::End, m_pos, 0);
-        }
+        if (m_pos >= m_n)
+            return endOfText();
         const int start = m_pos;
         const QChar ch = m_s.at(start);
         const char16_t c = ch.unicode();
@@ -454,21 +467,10 @@ Token Lexer::next()
             continue;
         }
         if (c == '\\') {
-            if (isEol(start + 1)) {
-                const int line = m_line, col = start - m_lineStart;
-                m_pos = skipEol(start + 1, LineState::Code);
-                if (m_pos < m_n)
-                    continue;
-                problem(line, col, 1,
-                        QStringLiteral("Das Script endet direkt nach einem '\\' – den '\\' am Ende entfernen"));
-                return make(T::Error, start, 1);
-            }
-            m_pos = start + 1;
-            problem(m_line, start - m_lineStart, 1,
-                    start + 1 >= m_n ? QStringLiteral("Das Script endet nach einem '\\' – den '\\' am Ende entfernen")
-                                     : QStringLiteral("Nach dem '\\' für die Fortsetzung der Zeile darf nichts mehr "
-                                                      "stehen – den '\\' entfernen oder die Zeile dort umbrechen"));
-            return make(T::Error, start, 1);
+            Token error;
+            if (backslash(start, error))
+                return error;
+            continue;
         }
         if (isIdentStart(ch))
             return name(start);
@@ -476,67 +478,110 @@ Token Lexer::next()
             return number(start);
         if (c == '\'' || c == '"')
             return string(start, start);
-
-        // Operators: the longest that fits.
-        const QChar c1 = at(start + 1), c2 = at(start + 2);
-        auto is = [](QChar q, char x) { return q.unicode() == char16_t(x); };
-        int len = 1;
-        switch (c) {
-        case '(': case '[': case '{':
-            m_brackets.push_back({ch, m_line, start - m_lineStart});
-            break;
-        case ')': case ']': case '}':
-            if (m_brackets.empty()) {
-                m_pos = start + 1;
-                problem(m_line, start - m_lineStart, 1,
-                        QStringLiteral("Die Klammer '%1' schließt nichts – sie entfernen oder die öffnende Klammer "
-                                       "ergänzen").arg(ch));
-                return make(T::Error, start, 1);
-            }
-            m_brackets.pop_back();
-            break;
-        case '*': case '/':
-            if (is(c1, char(c)))
-                len = is(c2, '=') ? 3 : 2;
-            else if (is(c1, '='))
-                len = 2;
-            break;
-        case '<': case '>':
-            if (is(c1, char(c)))
-                len = is(c2, '=') ? 3 : 2;
-            else if (is(c1, '=') || (c == '<' && is(c1, '>')))
-                len = 2;
-            break;
-        case '=': case '+': case '-': case '%': case '&': case '|': case '^':
-            if (is(c1, '='))
-                len = 2;
-            break;
-        case '!':
-            if (is(c1, '=')) {
-                len = 2;
-                break;
-            }
-            [[fallthrough]];
-        default:
-            if (c != ':' && c != ',' && c != ';' && c != '.' && c != '~' && c != '@' && c != '`') {
-                m_pos = start + 1;
-                if (ch.isHighSurrogate() && at(start + 1).isLowSurrogate())
-                    ++m_pos;
-                const QString what = c == 0 ? QStringLiteral("\\0") : m_s.mid(start, m_pos - start).toString();
-                problem(m_line, start - m_lineStart, m_pos - start,
-                        QStringLiteral("Das Zeichen '%1' ist in Python-Code nicht erlaubt – es nur in Texten "
-                                       "('...') oder Kommentaren (#) verwenden").arg(what));
-                return make(T::Error, start, m_pos - start);
-            }
-        }
-        m_pos = start + len;
-        Token t = make(T::Op, start, len);
-        std::uint32_t v = 0;
-        for (int k = 0; k < len; ++k)
-            v |= std::uint32_t(m_s.at(start + k).unicode() & 0xFF) << (8 * k);
-        t.op = v;
-        return t;
+        return op(start);
     }
+}
+
+Token Lexer::endOfText()
+{
+    if (!m_brackets.empty())
+        return make(T::End, m_pos, 0);
+    if (m_needNewline) {
+        m_needNewline = false;
+        return make(T::Newline, m_pos, 0);
+    }
+    if (m_levels.size() > 1) {
+        m_levels.pop_back();
+        return make(T::Dedent, m_pos, 0);
+    }
+    return make(T::End, m_pos, 0);
+}
+
+// A '\\' outside a string: a line continuation, else an error token in
+// `error` (true then).
+bool Lexer::backslash(int start, Token &error)
+{
+    if (isEol(start + 1)) {
+        const int line = m_line, col = start - m_lineStart;
+        m_pos = skipEol(start + 1, LineState::Code);
+        if (m_pos < m_n)
+            return false;
+        problem(line, col, 1, QStringLiteral("Das Script endet direkt nach einem '\\' – den '\\' am Ende entfernen"));
+        error = make(T::Error, start, 1);
+        return true;
+    }
+    m_pos = start + 1;
+    problem(m_line, start - m_lineStart, 1,
+            start + 1 >= m_n ? QStringLiteral("Das Script endet nach einem '\\' – den '\\' am Ende entfernen")
+                             : QStringLiteral("Nach dem '\\' für die Fortsetzung der Zeile darf nichts mehr "
+                                              "stehen – den '\\' entfernen oder die Zeile dort umbrechen"));
+    error = make(T::Error, start, 1);
+    return true;
+}
+
+// Operators: the longest that fits.
+Token Lexer::op(int start)
+{
+    const QChar ch = m_s.at(start);
+    const char16_t c = ch.unicode();
+    const QChar c1 = at(start + 1), c2 = at(start + 2);
+    auto is = [](QChar q, char x) { return q.unicode() == char16_t(x); };
+    int len = 1;
+    switch (c) {
+    case '(': case '[': case '{':
+        m_brackets.push_back({ch, m_line, start - m_lineStart});
+        break;
+    case ')': case ']': case '}':
+        if (m_brackets.empty()) {
+            m_pos = start + 1;
+            problem(m_line, start - m_lineStart, 1,
+                    QStringLiteral("Die Klammer '%1' schließt nichts – sie entfernen oder die öffnende Klammer "
+                                   "ergänzen").arg(ch));
+            return make(T::Error, start, 1);
+        }
+        m_brackets.pop_back();
+        break;
+    case '*': case '/':
+        if (is(c1, char(c)))
+            len = is(c2, '=') ? 3 : 2;
+        else if (is(c1, '='))
+            len = 2;
+        break;
+    case '<': case '>':
+        if (is(c1, char(c)))
+            len = is(c2, '=') ? 3 : 2;
+        else if (is(c1, '=') || (c == '<' && is(c1, '>')))
+            len = 2;
+        break;
+    case '=': case '+': case '-': case '%': case '&': case '|': case '^':
+        if (is(c1, '='))
+            len = 2;
+        break;
+    case '!':
+        if (is(c1, '=')) {
+            len = 2;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        if (c != ':' && c != ',' && c != ';' && c != '.' && c != '~' && c != '@' && c != '`') {
+            m_pos = start + 1;
+            if (ch.isHighSurrogate() && at(start + 1).isLowSurrogate())
+                ++m_pos;
+            const QString what = c == 0 ? QStringLiteral("\\0") : m_s.mid(start, m_pos - start).toString();
+            problem(m_line, start - m_lineStart, m_pos - start,
+                    QStringLiteral("Das Zeichen '%1' ist in Python-Code nicht erlaubt – es nur in Texten "
+                                   "('...') oder Kommentaren (#) verwenden").arg(what));
+            return make(T::Error, start, m_pos - start);
+        }
+    }
+    m_pos = start + len;
+    Token t = make(T::Op, start, len);
+    std::uint32_t v = 0;
+    for (int k = 0; k < len; ++k)
+        v |= std::uint32_t(m_s.at(start + k).unicode() & 0xFF) << (8 * k);
+    t.op = v;
+    return t;
 }
 
 Token Lexer::name(int start)
@@ -961,6 +1006,9 @@ private:
     void statement();
     void simpleStatement();
     void smallStatement();
+    void returnStatement(const Token &kw);
+    void raiseStatement();
+    void execStatement();
     void exprStatement();
     void printStatement();
     void importStatement();
@@ -1385,36 +1433,8 @@ void Parser::smallStatement()
                      .arg(text().toString()));
         advance();
         return;
-    case Return: {
-        if (!m_ctx.back().function)
-            note(kw.line, kw.col, kw.len,
-                 QStringLiteral("'return' außerhalb einer Funktion – nur innerhalb von def erlaubt"));
-        advance();
-        if (startsTest()) {
-            const Ex e = testlist();
-            commit(e.pool);
-            Ctx &c = m_ctx.back();
-            if (c.function && c.returnLine == 0) {
-                c.returnLine = kw.line;
-                c.returnCol = kw.col;
-            }
-        }
-        return;
-    }
-    case Raise:
-        advance();
-        if (startsTest()) {
-            commit(test().pool);
-            if (isOp(",")) {
-                advance();
-                commit(test().pool);
-                if (isOp(",")) {
-                    advance();
-                    commit(test().pool);
-                }
-            }
-        }
-        return;
+    case Return: returnStatement(kw); return;
+    case Raise: raiseStatement(); return;
     case Yield: {
         const Ex e = yieldExpr();
         commit(e.pool);
@@ -1430,19 +1450,7 @@ void Parser::smallStatement()
             m_ctx.back().globals.push_back(n);
         } while (isOp(","));
         return;
-    case Exec:
-        advance();
-        m_dynamic = true;
-        commit(binary(0).pool);
-        if (isKw(In)) {
-            advance();
-            commit(test().pool);
-            if (isOp(",")) {
-                advance();
-                commit(test().pool);
-            }
-        }
-        return;
+    case Exec: execStatement(); return;
     case Assert:
         advance();
         commit(test().pool);
@@ -1453,6 +1461,55 @@ void Parser::smallStatement()
         return;
     default:
         exprStatement();
+    }
+}
+
+void Parser::returnStatement(const Token &kw)
+{
+    if (!m_ctx.back().function)
+        note(kw.line, kw.col, kw.len, QStringLiteral("'return' außerhalb einer Funktion – nur innerhalb von def erlaubt"));
+    advance();
+    if (startsTest()) {
+        const Ex e = testlist();
+        commit(e.pool);
+        Ctx &c = m_ctx.back();
+        if (c.function && c.returnLine == 0) {
+            c.returnLine = kw.line;
+            c.returnCol = kw.col;
+        }
+    }
+}
+
+// raise [type [, value [, traceback]]]
+void Parser::raiseStatement()
+{
+    advance();
+    if (startsTest()) {
+        commit(test().pool);
+        if (isOp(",")) {
+            advance();
+            commit(test().pool);
+            if (isOp(",")) {
+                advance();
+                commit(test().pool);
+            }
+        }
+    }
+}
+
+// exec code [in globals [, locals]]: names may be bound unseen.
+void Parser::execStatement()
+{
+    advance();
+    m_dynamic = true;
+    commit(binary(0).pool);
+    if (isKw(In)) {
+        advance();
+        commit(test().pool);
+        if (isOp(",")) {
+            advance();
+            commit(test().pool);
+        }
     }
 }
 
