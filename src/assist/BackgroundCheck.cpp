@@ -18,7 +18,7 @@ BackgroundCheck *BackgroundCheck::of(ScriptEditor *editor)
     return check;
 }
 
-BackgroundCheck::BackgroundCheck(ScriptEditor *editor) : QObject(editor), m_editor(editor)
+BackgroundCheck::BackgroundCheck(ScriptEditor *editor) : EditorBehaviour(editor), m_editor(editor)
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
@@ -30,7 +30,8 @@ BackgroundCheck::BackgroundCheck(ScriptEditor *editor) : QObject(editor), m_edit
 void BackgroundCheck::onEdited()
 {
     ++m_revision;
-    m_quiet.start();
+    if (isEnabled())
+        m_quiet.start();
 }
 
 void BackgroundCheck::onQuiet()

@@ -4,7 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QList>
-#include <QObject>
+#include "editor/EditorBehaviour.h"
 #include <QTimer>
 
 class ScriptEditor;
@@ -14,7 +14,7 @@ class ScriptEditor;
 // the text, and a result for a text that has changed meanwhile is dropped.
 // A keystroke only restarts the quiet time. Nothing runs before the first
 // edit or the first checkNow().
-class BackgroundCheck : public QObject
+class BackgroundCheck : public EditorBehaviour
 {
     Q_OBJECT
 public:

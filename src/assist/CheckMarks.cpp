@@ -40,7 +40,7 @@ long send(ScriptEditor *e, unsigned int message, long wParam = 0, long lParam = 
 } // namespace
 
 CheckMarks::CheckMarks(ScriptEditor *editor, BackgroundCheck *check)
-    : QObject(editor), m_editor(editor), m_check(check)
+    : EditorBehaviour(editor), m_editor(editor), m_check(check)
 {
     send(editor, QsciScintilla::SCI_INDICSETSTYLE, kFehlerIndicator, QsciScintilla::INDIC_STRAIGHTBOX);
     editor->SendScintilla(QsciScintilla::SCI_INDICSETFORE, long(kFehlerIndicator), QColor(Qt::red));
@@ -75,6 +75,8 @@ void CheckMarks::onChecked(const QList<analysis::Finding> &findings)
 
 void CheckMarks::drawLinesOnScreen()
 {
+    if (!isEnabled())
+        return;
     // Whatever was drawn before may have moved with the text: all of it goes.
     const long length = m_editor->length();
     for (const int indicator : {kFehlerIndicator, kWarnungIndicator}) {

@@ -3,7 +3,7 @@
 #include "analysis/ScriptCheck.h"
 
 #include <QList>
-#include <QObject>
+#include "editor/EditorBehaviour.h"
 #include <QPointer>
 
 class BackgroundCheck;
@@ -17,7 +17,7 @@ class ScriptEditor;
 // are drawn, so a script full of findings costs no more than a clean one;
 // after an edit the drawn marks move with their text until the next check
 // replaces them. Marks are no edits.
-class CheckMarks : public QObject
+class CheckMarks : public EditorBehaviour
 {
     Q_OBJECT
 public:

@@ -4,11 +4,10 @@
 #include "editor/EditorBehaviour.h"
 #include "editor/EditorKeys.h"
 #include "editor/PythonLexer.h"
-#include "editor/ScriptFormat.h"
+#include "editor/TrimEditedLines.h"
 
 #include <QApplication>
 
-#include <algorithm>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -170,11 +169,9 @@ void ScriptEditor::setScriptText(const QByteArray &utf8)
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER); // also makes this the clean state
     emit scriptReplaced();
-    m_editedLines.clear();
     if (!wasModified)
         setModified(false);
     m_forcedModified = wasModified;
-    m_caretLine = 0;
 }
 
 void ScriptEditor::clearScriptLines()
@@ -254,15 +251,8 @@ void ScriptEditor::finishEdit(bool emitSignals)
     const PendingEdit edit = m_pendingEdit;
     m_pendingEdit.active = false;
     const int linesAdded = int(SendScintilla(SCI_GETLINECOUNT)) - edit.linesBefore;
-    if (edit.byUser) {
-        // Lines the user edits lose their trailing white space once the
-        // caret leaves them; lines nobody touched keep every byte.
-        const int first = int(SendScintilla(SCI_LINEFROMPOSITION, edit.position));
-        if (linesAdded != 0)
-            m_editedLines.clear(); // line numbers shifted; keep only the new ones
-        for (int l = first; l <= first + qMax(0, linesAdded); ++l)
-            m_editedLines.insert(l);
-    }
+    if (edit.byUser)
+        emit userEdited(int(SendScintilla(SCI_LINEFROMPOSITION, edit.position)), linesAdded);
     if (!emitSignals)
         return;
     // What QsciScintilla sends on the notice after an edit.
@@ -294,72 +284,28 @@ void ScriptEditor::narrowScrollWidth()
 void ScriptEditor::onCursorMoved(int line, int)
 {
     finishEdit();
-    if (line != m_caretLine) {
-        const int left = m_caretLine;
-        m_caretLine = line;
-        trimLeftLine(left);
-    }
+    emit caretLineSeen(line);
 }
 
 void ScriptEditor::trimLeftLine(int line)
 {
-    finishEdit();
-    if (!m_editedLines.contains(line))
-        return;
-    m_editedLines.remove(line);
-    if (line >= int(SendScintilla(SCI_GETLINECOUNT)))
-        return;
-    const long start = SendScintilla(SCI_POSITIONFROMLINE, long(line));
-    const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(line));
-    const QByteArray raw = rawBytes(start, end);
-    const long keep = long(scriptformat::lengthWithoutTrailingBlanks(raw));
-    if (keep == raw.size())
-        return;
-    m_trimming = true;
-    const long anchor = SendScintilla(SCI_GETANCHOR);
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long removed = raw.size() - keep;
-    SendScintilla(SCI_DELETERANGE, start + keep, removed);
-    // Keep the caret where the user put it (it is on a later or earlier line).
-    auto shift = [&](long pos) {
-        if (pos >= start + long(raw.size()))
-            return pos - removed;
-        return qMin(pos, start + keep); // a caret in the trimmed blanks stays at the line end
-    };
-    SendScintilla(SCI_SETSEL, shift(anchor), shift(caret));
-    m_trimming = false;
+    if (m_trim)
+        m_trim->trimLine(line);
+    else
+        finishEdit();
 }
 
 void ScriptEditor::trimEditedLines()
 {
-    finishEdit();
-    if (m_editedLines.isEmpty())
-        return;
-    QList<int> lines(m_editedLines.cbegin(), m_editedLines.cend());
-    std::sort(lines.begin(), lines.end(), std::greater<int>());
-    beginUndoAction();
-    for (const int line : std::as_const(lines))
-        trimLeftLine(line);
-    endUndoAction();
+    if (m_trim)
+        m_trim->trimEditedLines();
+    else
+        finishEdit();
 }
 
 QByteArray ScriptEditor::trimmedScriptBytes() const
 {
-    QByteArray bytes = rawBytes(0, SendScintilla(SCI_GETLENGTH));
-    QList<int> lines(m_editedLines.cbegin(), m_editedLines.cend());
-    // From the last line up, so the positions of the lines above stay valid.
-    std::sort(lines.begin(), lines.end(), std::greater<int>());
-    const int lineCount = int(SendScintilla(SCI_GETLINECOUNT));
-    for (const int line : std::as_const(lines)) {
-        if (line >= lineCount)
-            continue;
-        const long start = SendScintilla(SCI_POSITIONFROMLINE, long(line));
-        const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(line));
-        const QByteArray raw = bytes.mid(start, end - start);
-        const qsizetype keep = scriptformat::lengthWithoutTrailingBlanks(raw);
-        bytes.remove(start + keep, raw.size() - keep);
-    }
-    return bytes;
+    return m_trim ? m_trim->trimmedScriptBytes() : rawBytes(0, SendScintilla(SCI_GETLENGTH));
 }
 
 void ScriptEditor::keyPressEvent(QKeyEvent *event)

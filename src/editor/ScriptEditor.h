@@ -2,11 +2,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QHash>
-#include <QSet>
 
 class PythonLexer;
 class SmartKeys;
+class TrimEditedLines;
 
 // The script editor (SynEdit1 in the main window). A QScintilla widget set up
 // the way the program's users know it: Courier New 10 pt, a line-number
@@ -47,6 +46,7 @@ public:
 
     // The keys asked before Scintilla's own (see attachEditorBehaviours).
     void setSmartKeys(SmartKeys *keys) { m_keys = keys; }
+    void setTrimming(TrimEditedLines *trim) { m_trim = trim; }
 
     // Edit commands of the context menu and the keyboard. paste() hands the
     // clipboard text on (pasteRequested); InsertSnippet takes it from there.
@@ -55,7 +55,8 @@ public:
     void redo() override;
     void deleteSelection();
 
-    // Trailing spaces of the line the caret just left, if the user edited it.
+    // Trailing spaces of the line the caret just left, if the user edited it
+    // (TrimEditedLines does the work).
     void trimLeftLine(int line);
     // Every line the user edited loses its trailing blanks now, the caret's
     // line included (saving does this once the file is written).
@@ -63,6 +64,12 @@ public:
     // The document's bytes as trimEditedLines() would leave them, with the
     // editor untouched: a save writes these and trims only when it succeeded.
     QByteArray trimmedScriptBytes() const;
+
+    // The insertion or deletion announced last is done: its notices go out
+    // now (userEdited, textChanged, linesChanged).
+    void finishPendingEdit() { finishEdit(); }
+    // Edits made while false are the program's, not the user's.
+    void setEditsByUser(bool byUser) { m_trimming = !byUser; }
     // While a screen reader listens the editor asks QScintilla for every
     // edit notice, so the reader hears what changed; see applyNoticeMask().
     void setScreenReaderListening(bool listening);
@@ -77,6 +84,11 @@ signals:
     void undoFinished();
     // setScriptText() replaced the text and started the undo history anew.
     void scriptReplaced();
+    // The user inserted or deleted text on `firstLine`; lines after it moved
+    // by `linesAdded`.
+    void userEdited(int firstLine, int linesAdded);
+    // The caret is on `line`, perhaps still the line it was on.
+    void caretLineSeen(int line);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -100,8 +112,7 @@ private:
 
     PythonLexer *m_lexer = nullptr;
     SmartKeys *m_keys = nullptr;
-    QSet<int> m_editedLines;
-    int m_caretLine = 0;
+    TrimEditedLines *m_trim = nullptr;
     bool m_trimming = false;
     bool m_forcedModified = false; // loading keeps a set flag without undo history
     // The insertion or deletion announced last, until it is known to be done.
