@@ -9,9 +9,10 @@ class TrimEditedLines;
 
 // The script editor (SynEdit1 in the main window). A QScintilla widget set up
 // the way the program's users know it: Courier New 10 pt, a line-number
-// gutter, four-column tabs typed as spaces, smart tabs, enhanced End, Python
-// highlighting. The document uses CR LF internally, so text() is the lines
-// joined by CR LF.
+// gutter, four-column tabs typed as spaces, Python highlighting. The document
+// uses CR LF internally, so text() is the lines joined by CR LF. Smart keys,
+// trimming and the undo selection are behaviours the constructor attaches
+// (attachEditorBehaviours); the editor tells them what happens by signals.
 class ScriptEditor : public QsciScintilla
 {
     Q_OBJECT
