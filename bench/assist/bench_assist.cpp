@@ -6,11 +6,11 @@
 // included), median of several runs on different lines. The first list,
 // which builds the vocabulary from the compiled catalogue, is given apart.
 
-#include "catalogue/Catalogue.h"
-#include "catalogue/Vocabulary.h"
 #include "assist/CatalogueAssist.h"
 #include "assist/Completion.h"
 #include "assist/Marks.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Vocabulary.h"
 #include "editor/ScriptEditor.h"
 
 #include "../LargeScript.h"

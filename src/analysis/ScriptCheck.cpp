@@ -1,8 +1,8 @@
 #include "analysis/ScriptCheck.h"
 
 #include "analysis/Python2.h"
-#include "catalogue/Vocabulary.h"
 #include "analysis/ScriptScan.h"
+#include "catalogue/Vocabulary.h"
 
 #include <algorithm>
 #include <unordered_map>

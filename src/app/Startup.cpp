@@ -2,6 +2,8 @@
 
 #include "app/SplashScreen.h"
 #include "app/TForm1.h"
+#include "assist/CatalogueAssist.h"
+#include "assist/CheckResultWindow.h"
 #include "catalogue/Catalogue.h"
 #include "community/CommunityWindows.h"
 #include "core/Application.h"
@@ -9,8 +11,6 @@
 #include "core/HttpClient.h"
 #include "core/MainEntries.h"
 #include "core/Prompts.h"
-#include "assist/CatalogueAssist.h"
-#include "assist/CheckResultWindow.h"
 #include "editor/EditorWindows.h"
 #include "editor/FindDialog.h"
 #include "editor/InsertSnippet.h"

@@ -1,7 +1,7 @@
 #include "assist/BackgroundCheck.h"
 
-#include "catalogue/Vocabulary.h"
 #include "assist/CheckMarks.h"
+#include "catalogue/Vocabulary.h"
 #include "editor/ScriptEditor.h"
 
 #include <QPromise>

@@ -1,8 +1,8 @@
 #include "assist/CallTips.h"
 
-#include "catalogue/Vocabulary.h"
 #include "assist/AssistLines.h"
 #include "assist/PopupPlacement.h"
+#include "catalogue/Vocabulary.h"
 #include "editor/ScriptEditor.h"
 
 CallTips::CallTips(ScriptEditor *editor) : EditorBehaviour(editor), m_editor(editor)

@@ -1,9 +1,9 @@
 #include "assist/CheckResultWindow.h"
 
-#include "core/WindowPlacement.h"
-#include "core/WindowRegistry.h"
 #include "assist/BackgroundCheck.h"
 #include "assist/CheckMarks.h"
+#include "core/WindowPlacement.h"
+#include "core/WindowRegistry.h"
 #include "editor/ScriptEditor.h"
 
 #include <QAbstractTableModel>

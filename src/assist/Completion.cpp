@@ -1,8 +1,8 @@
 #include "assist/Completion.h"
 
-#include "catalogue/Vocabulary.h"
 #include "assist/AssistLines.h"
 #include "assist/PopupPlacement.h"
+#include "catalogue/Vocabulary.h"
 #include "editor/ScriptEditor.h"
 
 #include <QKeyEvent>

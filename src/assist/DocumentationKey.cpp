@@ -1,9 +1,9 @@
 #include "assist/DocumentationKey.h"
 
-#include "catalogue/Vocabulary.h"
-#include "core/WindowRegistry.h"
 #include "assist/AssistLines.h"
 #include "assist/Marks.h"
+#include "catalogue/Vocabulary.h"
+#include "core/WindowRegistry.h"
 #include "editor/ScriptEditor.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "assist/Marks.h"
 
-#include "catalogue/Vocabulary.h"
 #include "assist/AssistLines.h"
+#include "catalogue/Vocabulary.h"
 #include "editor/ScriptEditor.h"
 
 #include <QTimer>

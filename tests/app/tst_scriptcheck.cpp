@@ -2,13 +2,13 @@
 // and its key, the window "Prüfergebnis", the jump back into the script, and
 // the check's marks while typing, run off the typing path.
 #include "Started.h"
-#include "core/Application.h"
-#include "core/MenuCommand.h"
 #include "assist/BackgroundCheck.h"
 #include "assist/CheckMarks.h"
 #include "assist/CheckResultWindow.h"
-#include "editor/InsertSnippet.h"
 #include "assist/Marks.h"
+#include "core/Application.h"
+#include "core/MenuCommand.h"
+#include "editor/InsertSnippet.h"
 #include "textpages/HelpPage.h"
 
 #include <QApplication>

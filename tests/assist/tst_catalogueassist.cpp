@@ -1,12 +1,12 @@
 #include "app/Startup.h"
 #include "app/TForm1.h"
-#include "core/Application.h"
-#include "core/WindowRegistry.h"
 #include "assist/CallTips.h"
 #include "assist/CatalogueAssist.h"
 #include "assist/Completion.h"
 #include "assist/DocumentationKey.h"
 #include "assist/Marks.h"
+#include "core/Application.h"
+#include "core/WindowRegistry.h"
 #include "editor/ScriptEditor.h"
 
 #include <QTest>
