@@ -33,6 +33,16 @@ ScriptEditor::ScriptEditor(QWidget *parent) : QsciScintilla(parent)
     attachEditorBehaviours(this);
 }
 
+void ScriptEditor::setSmartKeys(SmartKeys *keys)
+{
+    m_keys = keys;
+}
+
+void ScriptEditor::setTrimming(TrimEditedLines *trim)
+{
+    m_trim = trim;
+}
+
 void ScriptEditor::applySettings()
 {
     setUtf8(true);

@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
 
 class PythonLexer;
 class SmartKeys;
@@ -46,8 +47,8 @@ public:
     void clearScriptModified() { m_forcedModified = false; setModified(false); }
 
     // The keys asked before Scintilla's own (see attachEditorBehaviours).
-    void setSmartKeys(SmartKeys *keys) { m_keys = keys; }
-    void setTrimming(TrimEditedLines *trim) { m_trim = trim; }
+    void setSmartKeys(SmartKeys *keys);
+    void setTrimming(TrimEditedLines *trim);
 
     // Edit commands of the context menu and the keyboard. paste() hands the
     // clipboard text on (pasteRequested); InsertSnippet takes it from there.
@@ -112,8 +113,8 @@ private:
     void narrowScrollWidth();
 
     PythonLexer *m_lexer = nullptr;
-    SmartKeys *m_keys = nullptr;
-    TrimEditedLines *m_trim = nullptr;
+    QPointer<SmartKeys> m_keys;
+    QPointer<TrimEditedLines> m_trim;
     bool m_trimming = false;
     bool m_forcedModified = false; // loading keeps a set flag without undo history
     // The insertion or deletion announced last, until it is known to be done.
