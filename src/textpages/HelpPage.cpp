@@ -148,7 +148,7 @@ const QList<HelpEntry> &HelpPage::typingHelp()
           s("ein vertippter Event-Name und eine Event-Variable, die kein Event hat. Eigene Namen bleiben unmarkiert."),
           s("Die Erklärung zeigt die Maus über dem Wort oder F1.")}},
         {s("Das ganze Script"),
-         {s("\"Script prüfen\" prüft das ganze Script auf einmal, auch auf Fehler, die beim Tippen nicht markiert werden.")}},
+         {s("\"Script prüfen\" (Sonstiges, F7) prüft das ganze Script auf einmal, auch auf Fehler, die beim Tippen nicht markiert werden.")}},
     };
     return entries;
 }
