@@ -9,8 +9,9 @@
 class ScriptEditor;
 
 // Squiggles under what the catalogue can prove misspelt: an es. command one
-// or two letters from a real one, an event variable the handler's event
-// does not have, a handler name one slip from an event's. Hovering a mark
+// or two letters from a real one, an event variable that no event has (in
+// the handler of an event whose keys are known), a handler name one slip
+// from an event's. Hovering a mark
 // says why. Only the lines on screen are checked, again after each edit,
 // so a keystroke never costs a walk through the whole script. Marks are no
 // edits: the text, the undo history and the modified flag stay as they are.
