@@ -254,6 +254,10 @@ void TestScriptCheck::marksAppearAndGoAwayWhileTyping()
     QVERIFY(p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kFehlerIndicator))
             != p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kWarnungIndicator)));
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 3) + 19).startsWith(QStringLiteral("Fehler: ")));
+    // From the keyboard: F1 with the caret at the mark says the same.
+    QTest::keyClick(p.editor, Qt::Key_F1);
+    QTRY_VERIFY(QToolTip::text().startsWith(QStringLiteral("Fehler: ")));
+    QToolTip::hideText();
 
     // And typed back: the Fehler goes, the Warnung is back.
     QTest::keyClicks(p.editor, ":");
