@@ -346,7 +346,8 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
 {
     if (!list)
         return;
-    HttpClient http;
+    // A child while the run lasts: what watches the engine finds it.
+    HttpClient http(this);
     http.setLimits(fileLimits);
 
     int count = 0;
