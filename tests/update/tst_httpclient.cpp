@@ -374,7 +374,8 @@ void TestHttpClient::progressWindowAndAbbrechen()
 {
     TestServer server;
     server.set(QStringLiteral("/quick"), QByteArray("quick"));
-    server.set(QStringLiteral("/slow"), TestServer::slow(QByteArray(100, 's'), 30));
+    // Long enough to be cancelled on any machine: Abbrechen ends it.
+    server.set(QStringLiteral("/slow"), TestServer::slow(QByteArray(1000, 's'), 30));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("addon.zip"));
     writeFile(target, "old archive");

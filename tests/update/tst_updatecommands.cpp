@@ -196,10 +196,11 @@ void TestUpdateCommands::runShowsWaitCursorAndProgress()
     main.choose(main.items.check);
     QVERIFY(main.items.download->isEnabled());
     main.prompts.clear();
-    // a and b take a while; c comes at once and shows no window.
-    main.server.set(QStringLiteral("/update/a.txt"), TestServer::slow("aaaaaa", 100));
-    main.server.set(QStringLiteral("/update/b.txt"), TestServer::slow("bbbbbb", 100));
-    main.Update->fileLimits.progressDelayMs = 200;
+    // a and b take a while; c comes at once (well within the delay, also on
+    // a busy machine) and shows no window.
+    main.server.set(QStringLiteral("/update/a.txt"), TestServer::slow("aaaaaa", 250));
+    main.server.set(QStringLiteral("/update/b.txt"), TestServer::slow("bbbbbb", 250));
+    main.Update->fileLimits.progressDelayMs = 600;
 
     main.server.onRequest = [&](const TestServer::Request &request) {
         // Commands chosen while the run lets input through are dropped.
