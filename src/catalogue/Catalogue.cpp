@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
+#include "core/WindowTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -444,6 +445,22 @@ Catalogue Catalogue::fromFiles(const QStringList &paths)
         c.m_menus << std::move(top);
     }
     return c;
+}
+
+void Catalogue::checkWindowNumbers() const
+{
+    static constexpr std::string_view use = "DescriptionPage";
+    for (const Page &p : m_pages)
+        if (windowtable::useOf(p.id) != use)
+            fail(QStringLiteral("%1, Seite %2").arg(p.file).arg(p.id),
+                 QStringLiteral("die Fenstertabelle (core/WindowTable.h) hat %1 nicht für Beschreibungsseiten; "
+                                "frei sind %2 (die Zeile der Nummer wird dann \"DescriptionPage\")")
+                     .arg(p.id)
+                     .arg(windowtable::freeNumbersText()));
+    for (const int id : windowtable::numbers(use))
+        if (!page(id))
+            fail(QStringLiteral("Fenstertabelle (core/WindowTable.h)"),
+                 QStringLiteral("Nummer %1 ist eine Beschreibungsseite, die keine Datei beschreibt").arg(id));
 }
 
 QString escaped(const QString &text)

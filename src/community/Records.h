@@ -56,6 +56,15 @@ namespace records {
 QList<Contributor> contributorsFrom(const QByteArray &json, const QString &file);
 QList<AddonRecord> addonsFrom(const QByteArray &json, const QString &file);
 
+// The numbers of the records' windows: each use's numbers in the window
+// table, handed out in record order to the records that have such a window
+// (0: none). Throws Failure when the table and the records disagree on how
+// many there are.
+struct RecordWindows {
+    QList<int> profiles, contacts, addonDescriptions, addonInstallations;
+};
+RecordWindows windowsOf(const QList<Contributor> &contributors, const QList<AddonRecord> &addons);
+
 // An installation page from the steps every addon shares and its own.
 AddonPageData installationPage(const QString &name, const QString &folder, const QString &archive,
                                const QStringList &ownSteps, bool okButton);

@@ -232,6 +232,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, Catalogue::fromBinary(QByteArray("nonsense")));
     }
 
+    // The build refuses a page id the window table does not give description
+    // pages, and says which numbers are free.
+    void pageIdsFollowTheWindowTable_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QStringList>("fragments");
+        const QString free = QStringLiteral("frei sind 271, 272, 443 und jede ab 537");
+        QTest::newRow("after the table") << QByteArray("532") << QStringList{"pages.json, Seite 532", free};
+        QTest::newRow("free row") << QByteArray("443") << QStringList{"Seite 443", free};
+        QTest::newRow("another window's") << QByteArray("269") << QStringList{"Seite 269", free};
+        QTest::newRow("text page's") << QByteArray("138") << QStringList{"Seite 138", free};
+        // A table number without its page: the whole table must be described.
+        QTest::newRow("pages missing") << QByteArray("36")
+                                       << QStringList{"Nummer 514 ist eine Beschreibungsseite, die keine Datei"};
+    }
+
+    void pageIdsFollowTheWindowTable()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(QStringList, fragments);
+        Fixture fixture;
+        const QByteArray pages =
+            QByteArray(kPages).replace(R"("id": 32)", R"("id": )" + id).replace(R"("next": 32)", R"("next": )" + id);
+        const Catalogue c = load({{"pages.json", pages}}, fixture);
+        try {
+            c.checkWindowNumbers();
+            QFAIL("the page ids were accepted");
+        } catch (const Failure &f) {
+            for (const QString &fragment : fragments)
+                QVERIFY2(f.message().contains(fragment), qPrintable(f.message() + " lacks " + fragment));
+        }
+        Catalogue::shipped().checkWindowNumbers();
+    }
+
     void shippedCatalogueLoads()
     {
         try {

@@ -4,6 +4,7 @@
 #include "core/Failure.h"
 #include "core/MenuCommand.h"
 #include "core/WindowRegistry.h"
+#include "core/WindowTable.h"
 #include "core/WindowShow.h"
 
 #include <QAction>
@@ -65,21 +66,22 @@ void TestCore::codecFindsUnencodableCharacters()
 
 void TestCore::registryStartupOrder()
 {
+    // The window table's rows give the order; free numbers have no place in it.
     const QList<int> &order = WindowRegistry::startupOrder();
-    // 514; 2-8; 11; 9, 10; 12-267; 269-513; 515-528; 529-531; 535, 536
+    QCOMPARE(order, windowtable::startupOrder());
     QCOMPARE(order.first(), 514);
-    QCOMPARE(order.mid(1, 10), (QList<int>{2, 3, 4, 5, 6, 7, 8, 11, 9, 10}));
-    QCOMPARE(order.at(11), 12);
-    QVERIFY(!order.contains(268));
-    QVERIFY(!order.contains(1));
-    QVERIFY(!order.contains(532));
-    QCOMPARE(order.count(514), 1);
-    QCOMPARE(order.last(), 536);
     QCOMPARE(QSet<int>(order.cbegin(), order.cend()).size(), order.size());
-    QCOMPARE(order.size(), 1 + 7 + 1 + 2 + 256 + 245 + 14 + 3 + 2);
-    const qsizetype at267 = order.indexOf(267);
-    QCOMPARE(order.at(at267 + 1), 269);
-    QCOMPARE(order.at(order.indexOf(513) + 1), 515);
+    for (const int n : {1, 268, 271, 272, 443, 532, 537})
+        QVERIFY2(!order.contains(n), qPrintable(QString::number(n)));
+    QVERIFY(windowtable::useOf(271) == windowtable::kFree);
+    QVERIFY(windowtable::useOf(900) == windowtable::kFree);
+    QCOMPARE(windowtable::freeNumbersText(), QStringLiteral("271, 272, 443 und jede ab 537"));
+    // A use's numbers come in start-up order, which is not number order.
+    const QList<int> pages = windowtable::numbers("DescriptionPage");
+    QCOMPARE(pages.first(), 514);
+    QCOMPARE(pages.at(1), 12);
+    for (qsizetype i = 1; i < pages.size(); ++i)
+        QVERIFY(order.indexOf(pages[i - 1]) < order.indexOf(pages[i]));
 }
 
 void TestCore::registryCreatesOnceInOrder()
@@ -111,6 +113,13 @@ void TestCore::registryRefusesDuplicatesAndStrangers()
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(12, factory));
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(268, factory));
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(1, factory));
+    try {
+        registry.add(271, factory);
+        QFAIL("a free number was taken");
+    } catch (const Failure &f) {
+        QCOMPARE(f.message(), QStringLiteral("Fenster 271 gehört nicht zur Startreihenfolge (core/WindowTable.h); "
+                                             "frei sind 271, 272, 443 und jede ab 537"));
+    }
     registry.createAll();
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(13, factory));
 }
