@@ -127,6 +127,8 @@ void TestHttpClient::getSendsFixedHeadersAndReturnsBody()
     QCOMPARE(server.log[0].method, QByteArray("Get"));
     QCOMPARE(server.log[0].header("Accept"), QByteArray("text/html, */*"));
     QCOMPARE(server.log[0].header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    // Unpacked: what the limits count is what arrives.
+    QCOMPARE(server.log[0].header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestHttpClient::failuresKeepErrorBodiesAndOldFiles_data()
@@ -324,6 +326,9 @@ void TestHttpClient::answersThatMustNotHangOrFloodUs_data()
     cutHead.raw = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nonly this";
     QTest::newRow("body shorter than announced")
         << cutHead << "/x: der Server hat die Verbindung beendet, bevor die Antwort vollständig war (9 von 5.000 Bytes angekommen).";
+    TestServer::Response packed{200, QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10), {}, -1};
+    packed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    QTest::newRow("packed, though asked for plain") << packed << "mit \"gzip\" gepackt";
     TestServer::Response lies;
     lies.raw = "HTTP/1.1 200 OK\r\nContent-Length: -7\r\n\r\n" + QByteArray(3 << 20, 'z');
     QTest::newRow("negative length, then 3 MB") << lies << "";
