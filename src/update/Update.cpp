@@ -235,8 +235,14 @@ bool TUpdate::CheckForUpdates(TUpdateFileList *list)
                               .arg(files.at(i).FileName));
     }
 
-    // Each file is read once: a list that names one twice is refused, before
-    // any digest is taken (which of its two digests would count?).
+    refuseRepeatedNames(files);
+    return markDiffering(files);
+}
+
+// Each file is read once: a list that names one twice is refused, before
+// any digest is taken (which of its two digests would count?).
+void TUpdate::refuseRepeatedNames(const TUpdateFileList &files) const
+{
     QHash<QString, qsizetype> seen;
     for (qsizetype i = 0; i < files.count(); ++i) {
         if (files.at(i).FileName.isEmpty())
@@ -251,9 +257,12 @@ bool TUpdate::CheckForUpdates(TUpdateFileList *list)
                               .arg(i));
         seen.insert(key, i);
     }
+}
 
-    // The digests of large files take a while: the windows keep painting, a
-    // progress window offers "Abbrechen" and other windows take no input.
+// The digests of large files take a while: the windows keep painting, a
+// progress window offers "Abbrechen" and other windows take no input.
+bool TUpdate::markDiffering(TUpdateFileList &files)
+{
     BusyWork work(QStringLiteral("Programmdateien werden geprüft..."), fileListLimits.progressDelayMs);
     qint64 total = 0;
     for (qsizetype i = 0; i < files.count(); ++i) {
