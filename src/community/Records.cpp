@@ -98,7 +98,7 @@ QJsonObject entry(const QJsonValue &value, const QString &file, qsizetype index)
 }
 
 // An archive or local name is a plain file name: downloads land in the
-// current folder and nowhere else.
+// folder the user chose and nowhere else.
 QString fileName(const Fields &f, const char *key)
 {
     const QString name = f.text(key);

@@ -38,7 +38,7 @@ struct AddonPageData {
 struct AddonRecord {
     QString name;      // caption of the addon's submenu
     QString archive;   // file name on the service host under "/addons/"
-    QString localName; // saved under this name in the current folder
+    QString localName; // saved under this name in the folder the user chooses
     // A page, or else a message box with the text.
     std::optional<AddonPageData> descriptionPage;
     QString descriptionMessage;
@@ -52,7 +52,7 @@ namespace records {
 
 // Read and check one data file's bytes. Throws Failure naming `file`, the
 // record and what is wrong (a missing field, a wrong type, a character
-// Windows-1252 cannot hold, a file name that leaves the current folder).
+// Windows-1252 cannot hold, a file name that leaves its folder).
 QList<Contributor> contributorsFrom(const QByteArray &json, const QString &file);
 QList<AddonRecord> addonsFrom(const QByteArray &json, const QString &file);
 

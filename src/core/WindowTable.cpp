@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 
 namespace windowtable {
 
@@ -40,14 +39,9 @@ std::string_view useOf(int number)
 QString freeNumbersText()
 {
     QStringList free;
-    int last = 1;
-    for (const Row &row : kRows) {
-        if (row.use == kFree)
-            for (int n = row.first; n <= row.last; ++n)
-                free << QString::number(n);
-        last = std::max(last, row.last);
-    }
-    const QString after = QStringLiteral("jede ab %1").arg(last + 1);
+    for (const int n : numbers(kFree))
+        free << QString::number(n);
+    const QString after = QStringLiteral("jede ab %1").arg(afterLast());
     return free.isEmpty() ? after : free.join(QStringLiteral(", ")) + QStringLiteral(" und ") + after;
 }
 

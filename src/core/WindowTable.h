@@ -135,6 +135,15 @@ consteval int single(std::string_view use)
     return found;
 }
 
+// The first number after the table's last: a new row may take it.
+consteval int afterLast()
+{
+    int last = 1;
+    for (const Row &row : kRows)
+        last = row.last > last ? row.last : last;
+    return last + 1;
+}
+
 // Every number that has a use, in start-up order.
 const QList<int> &startupOrder();
 

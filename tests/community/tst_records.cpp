@@ -73,8 +73,9 @@ void TestRecords::badDataIsRefused_data()
     QTest::newRow("error page ok") << "errorPages" << QByteArray(R"({"errorPages": [)" + page + "]}") << "ok";
     QTest::newRow("error page number")
         << "errorPages" << QByteArray(R"({"errorPages": [)" + QByteArray(page).replace("520", "519") + "]}")
-        << "f.json, Seite 519: die Fenstertabelle (core/WindowTable.h) hat 519 nicht für Fehlerseiten; "
-           "frei sind 271, 272, 443 und jede ab 537";
+        << QStringLiteral("f.json, Seite 519: die Fenstertabelle (core/WindowTable.h) hat 519 nicht für "
+                          "Fehlerseiten; frei sind ")
+                  + windowtable::freeNumbersText();
     QTest::newRow("error page without code")
         << "errorPages" << QByteArray(R"({"errorPages": [)" + QByteArray(page).replace(R"(["y"])", "[]") + "]}")
         << R"(f.json, Seite 520: "right" fehlt oder ist leer)";

@@ -71,11 +71,17 @@ void TestCore::registryStartupOrder()
     QCOMPARE(order, windowtable::startupOrder());
     QCOMPARE(order.first(), 514);
     QCOMPARE(QSet<int>(order.cbegin(), order.cend()).size(), order.size());
-    for (const int n : {1, 268, 271, 272, 443, 532, 537})
+    // 1 is the main window; there is no window 268.
+    const QList<int> free = windowtable::numbers(windowtable::kFree);
+    for (const int n : QList<int>{1, 268, windowtable::afterLast()} + free)
         QVERIFY2(!order.contains(n), qPrintable(QString::number(n)));
-    QVERIFY(windowtable::useOf(271) == windowtable::kFree);
-    QVERIFY(windowtable::useOf(900) == windowtable::kFree);
-    QCOMPARE(windowtable::freeNumbersText(), QStringLiteral("271, 272, 443 und jede ab 537"));
+    QVERIFY(windowtable::useOf(windowtable::afterLast()) == windowtable::kFree);
+    // The message lists them all.
+    const QString text = windowtable::freeNumbersText();
+    QVERIFY2(text.endsWith(QStringLiteral("jede ab %1").arg(windowtable::afterLast())), qPrintable(text));
+    for (const int n : free)
+        QVERIFY2(text.contains(QString::number(n) + QLatin1Char(' ')) || text.contains(QString::number(n) + ','),
+                 qPrintable(text));
     // A use's numbers come in start-up order, which is not number order.
     const QList<int> pages = windowtable::numbers("DescriptionPage");
     QCOMPARE(pages.first(), 514);
@@ -113,12 +119,15 @@ void TestCore::registryRefusesDuplicatesAndStrangers()
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(12, factory));
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(268, factory));
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(1, factory));
+    for (const int n : windowtable::numbers(windowtable::kFree))
+        QVERIFY_THROWS_EXCEPTION(Failure, registry.add(n, factory));
     try {
-        registry.add(271, factory);
-        QFAIL("a free number was taken");
+        registry.add(268, factory);
+        QFAIL("a number without a row was taken");
     } catch (const Failure &f) {
-        QCOMPARE(f.message(), QStringLiteral("Fenster 271 gehört nicht zur Startreihenfolge (core/WindowTable.h); "
-                                             "frei sind 271, 272, 443 und jede ab 537"));
+        QCOMPARE(f.message(), QStringLiteral("Fenster 268 gehört nicht zur Startreihenfolge (core/WindowTable.h); "
+                                             "frei sind ")
+                                  + windowtable::freeNumbersText());
     }
     registry.createAll();
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(13, factory));

@@ -121,8 +121,6 @@ void TestTransferMemory::endlessAnswerStaysNearItsLimit()
     update.setExecutableName(QStringLiteral("veltrano"));
     HttpClient mainClient;
     auto *addonDownloads = new AddonDownloads(&mainClient);
-    const QString savedCurrent = QDir::currentPath();
-    QDir::setCurrent(folder.path());
 
     qint64 limit = 0;
     std::function<void()> transfer;
@@ -141,6 +139,7 @@ void TestTransferMemory::endlessAnswerStaysNearItsLimit()
     } else if (kind == QLatin1String("addon archive")) {
         addonDownloads->ArchiveURL = flood.url(QStringLiteral("/addons/"));
         limit = addonDownloads->archiveLimits.maxBytes;
+        prompts.paths << folder.path(); // the folder the user picks
         transfer = [&] { addonDownloads->download(addons::records().first()); };
     } else {
         limit = mail::kAnswerLimits.maxBytes;
@@ -158,7 +157,6 @@ void TestTransferMemory::endlessAnswerStaysNearItsLimit()
         QSKIP("the kernel does not restart the peak resident size (/proc/self/clear_refs)");
     const QString text = failureOf(transfer);
     const qint64 growth = peak.growth();
-    QDir::setCurrent(savedCurrent);
 
     // Packed, it is refused at its head; plain, once it passes the limit.
     const QString expected = encoding == FloodServer::Encoding::Identity ? QStringLiteral("ist größer als")
