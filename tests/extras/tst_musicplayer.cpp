@@ -258,7 +258,7 @@ void TestMusicPlayer::interruptedPlayDoesNotAdvance()
 
     player.playList()->setCurrentRow(0);
     QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->mediaStatus(), MediaBackend::BufferedMedia, 5000);
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(player.mediaPlayer()->position() > 0, 5000); // it plays
     player.transport()->button(MediaTransport::Button(button))->click();
     QCOMPARE(player.mediaPlayer()->playbackState(), after);
 
