@@ -270,7 +270,7 @@ void RecoveryJournal::update()
                                                 editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
     entry.changedMs = m_lastChangeMs;
     m_writing = true;
-    m_mayExist = true;
+    m_mayExist = m_touched = true;
     m_writer.start([this, own = m_own, entry = std::move(entry)] {
         const QString failure = own->write(entry);
         QMetaObject::invokeMethod(this, [this, failure] { written(failure); }, Qt::QueuedConnection);
@@ -298,12 +298,13 @@ void RecoveryJournal::written(const QString &failure)
     }
 }
 
-void RecoveryJournal::flush()
+void RecoveryJournal::flush(bool wait)
 {
     waitForWrite();
     m_timer.stop();
     update();
-    waitForWrite();
+    if (wait)
+        waitForWrite();
 }
 
 void RecoveryJournal::waitForWrite()
@@ -318,6 +319,8 @@ void RecoveryJournal::finish()
         return;
     m_finished = true;
     m_timer.stop();
+    if (!m_touched)
+        return; // nothing was written, no lock taken: no thread to start
     m_writer.start([own = m_own] {
         own->remove();
         own->lock.reset(); // unlocks: the lock file goes too
@@ -399,6 +402,7 @@ void RecoveryJournal::adopt(const QString &orphan)
     // Renamed, not rewritten: there is no moment without the text on disk.
     // When that fails the orphan stays and is offered again at the next
     // start, and this instance writes a journal of its own.
+    m_touched = true;
     if (m_own->takeLock().isEmpty() && QFile::rename(orphan, m_own->journal)) {
         m_mayExist = true;
         return;

@@ -64,9 +64,9 @@ public:
     void finish();
 
     // For tests and the benchmark: the wait after a change, and what the
-    // timer would do, done now and waited for.
+    // timer would do, done now (and waited for unless told).
     void setDelay(int ms) { m_timer.setInterval(ms); }
-    void flush();
+    void flush(bool wait = true);
     // Waits for a write under way; its result has arrived when this returns.
     void waitForWrite();
 
@@ -86,6 +86,7 @@ private:
     bool m_writing = false;
     bool m_again = false;        // the timer ran out during a write
     bool m_mayExist = false;     // a journal was written and not removed since
+    bool m_touched = false;      // a write was started or the lock taken
     bool m_failureReported = false;
     bool m_finished = false;
 };
