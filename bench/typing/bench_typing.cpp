@@ -10,7 +10,7 @@
 // X11 platform adds accessibility and real painting.
 // Then the same editor with the journal of unsaved text attached: typing as
 // before, a keystroke while the journal writes the whole script on its
-// thread, and what its timer costs the typing thread (the copy of the text).
+// thread, and what a write costs the typing thread (the copy of the text).
 
 #include "editor/CatalogueAssist.h"
 #include "editor/RecoveryJournal.h"
@@ -168,7 +168,7 @@ int main(int argc, char **argv)
     std::printf("the journal's own work at line 499,000 (median of %d runs):\n", kRuns);
     std::printf("  %-44s %9.2f ms\n", "key event while the journal writes", during.key);
     std::printf("  %-44s %9.2f ms\n", "until painted while the journal writes", during.painted);
-    std::printf("  %-44s %9.2f ms\n", "copy of the text (typing thread, every 2 s)", median(copies));
+    std::printf("  %-44s %9.2f ms\n", "copy of the text (typing thread, per write)", median(copies));
     std::printf("  %-44s %9.2f ms\n", "write of the copy (journal's thread)", median(writes));
     return 0;
 }

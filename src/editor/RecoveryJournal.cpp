@@ -207,17 +207,17 @@ RecoveryJournal::RecoveryJournal(ScriptFiles &files, const QString &folder, QObj
                                                       .arg(QCoreApplication::applicationPid())
                                                   + kSuffix);
     m_writer.setMaxThreadCount(1);
-    m_timer.setSingleShot(true);
+    for (QTimer *timer : {&m_timer, &m_pause}) {
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &RecoveryJournal::update);
+    }
     m_timer.setInterval(kDelayMs);
-    connect(&m_timer, &QTimer::timeout, this, &RecoveryJournal::update);
+    m_pause.setInterval(kPauseMs);
 
     ScriptEditor *editor = files.editor();
     connect(editor, &QsciScintilla::textChanged, this, &RecoveryJournal::changed);
     connect(editor, &QsciScintilla::modificationChanged, this, &RecoveryJournal::changed);
-    connect(&files, &ScriptFiles::saved, this, [this] {
-        m_timer.stop();
-        update();
-    });
+    connect(&files, &ScriptFiles::saved, this, &RecoveryJournal::update);
 }
 
 RecoveryJournal::~RecoveryJournal()
@@ -242,15 +242,25 @@ QString RecoveryJournal::filePath() const
 
 void RecoveryJournal::changed()
 {
-    // Typing pays for a clock read and a timer check, nothing more. The
+    // Typing pays for a clock read and two timers, nothing more. The first
     // timer is not restarted: steady typing is written every two seconds.
+    if (m_finished)
+        return;
     m_lastChangeMs = QDateTime::currentMSecsSinceEpoch();
-    if (!m_timer.isActive() && !m_finished)
+    m_pause.start();
+    if (!m_timer.isActive())
         m_timer.start();
+}
+
+void RecoveryJournal::stopTimers()
+{
+    m_timer.stop();
+    m_pause.stop();
 }
 
 void RecoveryJournal::update()
 {
+    stopTimers();
     if (m_finished)
         return;
     if (m_writing) {
@@ -301,7 +311,6 @@ void RecoveryJournal::written(const QString &failure)
 void RecoveryJournal::flush(bool wait)
 {
     waitForWrite();
-    m_timer.stop();
     update();
     if (wait)
         waitForWrite();
@@ -318,7 +327,7 @@ void RecoveryJournal::finish()
     if (m_finished)
         return;
     m_finished = true;
-    m_timer.stop();
+    stopTimers();
     if (!m_touched)
         return; // nothing was written, no lock taken: no thread to start
     m_writer.start([own = m_own] {
@@ -392,7 +401,7 @@ void RecoveryJournal::restore(JournalEntry &entry)
     const int lines = int(editor->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
     editor->setCursorPosition(std::min(entry.caretLine, lines - 1), 0);
     // Nothing new to write: the journal itself becomes this instance's.
-    m_timer.stop();
+    stopTimers();
     m_lastChangeMs = entry.changedMs;
 }
 

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 class ScriptFiles;
@@ -31,17 +32,20 @@ struct JournalEntry {
 // an abnormal end: an unmodified or empty editor has no journal, and every
 // clean end removes it.
 //
-// A change only starts a timer. When it runs out the text is copied and
-// written on a thread of its own, through QSaveFile, so a keystroke never
-// waits for the disk and a crash during a write leaves the previous journal
-// whole. Each journal has a lock file that tells whether its instance still
+// A change only starts timers. When typing pauses, or two seconds after the
+// first change not yet written, the text is copied and written on a thread
+// of its own, through QSaveFile, so a keystroke never waits for the disk and
+// a crash during a write leaves the previous journal whole. Each journal has a lock file that tells whether its instance still
 // runs; journals whose lock is stale belong to an instance that ended
 // abnormally.
 class RecoveryJournal : public QObject
 {
     Q_OBJECT
 public:
+    // Written at the latest this long after a change, and earlier once
+    // typing pauses for kPauseMs, so that writes seldom meet keystrokes.
     static constexpr int kDelayMs = 2000;
+    static constexpr int kPauseMs = 300;
 
     // `folder`: where the journals are kept; empty for the user's data
     // folder. Nothing is created there before the first write.
@@ -65,7 +69,11 @@ public:
 
     // For tests and the benchmark: the wait after a change, and what the
     // timer would do, done now (and waited for unless told).
-    void setDelay(int ms) { m_timer.setInterval(ms); }
+    void setDelay(int ms)
+    {
+        m_timer.setInterval(ms);
+        m_pause.setInterval(std::min(ms, kPauseMs));
+    }
     void flush(bool wait = true);
     // Waits for a write under way; its result has arrived when this returns.
     void waitForWrite();
@@ -73,6 +81,7 @@ public:
 private:
     struct Own;
     void changed();
+    void stopTimers();
     void update();
     void written(const QString &failure);
     void restore(JournalEntry &entry);
@@ -81,7 +90,8 @@ private:
     ScriptFiles &m_files;
     std::shared_ptr<Own> m_own; // used by the writing thread; see Own
     QThreadPool m_writer;       // one thread: writes and removals in order
-    QTimer m_timer;
+    QTimer m_timer; // the latest moment, from the first change not written
+    QTimer m_pause; // restarted by every change
     qint64 m_lastChangeMs = 0;
     bool m_writing = false;
     bool m_again = false;        // the timer ran out during a write

@@ -519,13 +519,13 @@ void TestRecovery::fullDiskIsReportedOnceAndTheLastGoodTextStays()
     QVERIFY(waitForJournalText(document({kFirst}), disk.path()));
 
     disk.fill();
-    // Short texts, typed before the journal's timer runs out.
-    QVERIFY(activate(first.main) && key(QStringLiteral("Return")) && type(first, QStringLiteral("z = 2")));
+    // Each text typed in one go: the journal writes once typing pauses.
+    QVERIFY(type(first, QStringLiteral("\nz = 2")));
     QVERIFY(waitForDialog(first));
     QVERIFY(key(QStringLiteral("Return")));
     // More typing: the editor goes on, the report does not come again.
     QVERIFY(!dialogWithin(first, 500));
-    QVERIFY(activate(first.main) && key(QStringLiteral("Return")) && type(first, QStringLiteral("y = 1")));
+    QVERIFY(type(first, QStringLiteral("\ny = 1")));
     QVERIFY(!dialogWithin(first, RecoveryJournal::kDelayMs * 2));
     QCOMPARE(copyAll(first), QStringList({kFirst, QStringLiteral("z = 2"), QStringLiteral("y = 1")})
                                  .join(QStringLiteral("\r\n")));
