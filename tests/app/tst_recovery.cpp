@@ -182,6 +182,8 @@ private:
     bool dialogWithin(const Run &run, int ms);
     bool activate(xcb_window_t window);
     bool type(const Run &run, const QString &text);
+    // A line break and `text`, in one go.
+    bool typeLine(const Run &run, const QString &text);
     bool key(const QString &keys);
     // Asks the main window to close, as its close button does.
     void requestClose(const Run &run);
@@ -299,6 +301,13 @@ bool TestRecovery::activate(xcb_window_t window)
 bool TestRecovery::type(const Run &run, const QString &text)
 {
     return activate(run.main) && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+bool TestRecovery::typeLine(const Run &run, const QString &text)
+{
+    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(run.main),
+                    QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("type"), QStringLiteral("--delay"),
+                    QStringLiteral("40"), text});
 }
 
 bool TestRecovery::key(const QString &keys)
@@ -520,12 +529,12 @@ void TestRecovery::fullDiskIsReportedOnceAndTheLastGoodTextStays()
 
     disk.fill();
     // Each text typed in one go: the journal writes once typing pauses.
-    QVERIFY(type(first, QStringLiteral("\nz = 2")));
+    QVERIFY(typeLine(first, QStringLiteral("z = 2")));
     QVERIFY(waitForDialog(first));
     QVERIFY(key(QStringLiteral("Return")));
     // More typing: the editor goes on, the report does not come again.
     QVERIFY(!dialogWithin(first, 500));
-    QVERIFY(type(first, QStringLiteral("\ny = 1")));
+    QVERIFY(typeLine(first, QStringLiteral("y = 1")));
     QVERIFY(!dialogWithin(first, RecoveryJournal::kDelayMs * 2));
     QCOMPARE(copyAll(first), QStringList({kFirst, QStringLiteral("z = 2"), QStringLiteral("y = 1")})
                                  .join(QStringLiteral("\r\n")));
