@@ -26,7 +26,9 @@ install_packages() {
 }
 
 configure_and_build() {
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # VELTRANO_WERROR=ON in the environment turns warnings into errors (CI).
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    ${VELTRANO_WERROR:+-DVELTRANO_WERROR="$VELTRANO_WERROR"} >/dev/null
   cmake --build "$build" --parallel "$(nproc)"
 }
 

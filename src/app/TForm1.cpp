@@ -194,87 +194,103 @@ void TForm1::buildSearchBar(QWidget *central)
     lstCommandSearchResults->hide();
 }
 
-void TForm1::buildMenus(const QList<MainEntry> &entries)
-{
-    // Menu bar and context menu run an entry's handler; the tray opens its
-    // windows not modally.
-    auto handlerOf = [](const MainEntry &e, bool fromTray) -> menucommand::Handler {
-        if (e.handler)
-            return e.handler;
-        if (e.window) {
-            const int number = e.window;
-            const bool modal = e.modal && !fromTray;
-            return [number, modal] { openWindow(number, modal); };
-        }
-        return {};
-    };
-    auto makeItem = [&](QMenu *menu, const MenuNode &node, bool fromTray) {
-        const MainEntry &e = *node.entry;
-        QAction *action = menucommand::add(menu, node.caption, {});
-        menucommand::Handler run = handlerOf(e, fromTray);
-        if (e.checkable && !fromTray) {
-            action->setCheckable(true);
-            // A click has already flipped a checkable action when the
-            // handler runs, a direct call has not; so the mark follows a
-            // state of its own, set before a modal opening blocks.
-            auto marked = std::make_shared<bool>(false);
-            run = [action, marked, inner = std::move(run)] {
-                *marked = !*marked;
-                action->setChecked(*marked);
-                if (inner)
-                    inner();
-            };
-        }
-        menucommand::bind(action, std::move(run));
-        if (!e.shortcut.isEmpty()) {
-            action->setShortcut(e.shortcut);
-            action->setShortcutContext(e.shortcutContext);
-            if (e.shortcutContext != Qt::WidgetShortcut)
-                addAction(action); // acts while the menu is closed
-        }
-        action->setEnabled(e.enabledAtStart);
-        return action;
-    };
+namespace {
 
-    // Menu bar.
-    const MenuNode bar = treeOf(entries, &MainEntry::menuBar);
-    QString taken;
-    std::function<void(QMenu *, const MenuNode &)> fillMenu = [&](QMenu *menu, const MenuNode &node) {
-        for (const MenuNode &child : node.children) {
-            if (child.entry && child.entry->menuBar->separatorBefore)
-                menu->addSeparator();
-            if (child.entry && !child.entry->fill) {
-                QAction *action = makeItem(menu, child, false);
-                if (child.entry->made)
-                    child.entry->made(action);
-                continue;
-            }
-            QMenu *sub = menu->addMenu(child.caption);
-            if (child.entry) {
-                child.entry->fill(sub);
-                if (child.entry->made)
-                    child.entry->made(sub->menuAction());
-            }
-            fillMenu(sub, child);
+// Menu bar and context menu run an entry's handler; the tray opens its
+// windows not modally.
+menucommand::Handler handlerOf(const MainEntry &e, bool fromTray)
+{
+    if (e.handler)
+        return e.handler;
+    if (e.window) {
+        const int number = e.window;
+        const bool modal = e.modal && !fromTray;
+        return [number, modal] { openWindow(number, modal); };
+    }
+    return {};
+}
+
+// One command item. A shortcut that must act while the menus are closed goes
+// to `shortcutHost`, the main window, as well.
+QAction *makeItem(QMenu *menu, const MenuNode &node, bool fromTray, QWidget *shortcutHost)
+{
+    const MainEntry &e = *node.entry;
+    QAction *action = menucommand::add(menu, node.caption, {});
+    menucommand::Handler run = handlerOf(e, fromTray);
+    if (e.checkable && !fromTray) {
+        action->setCheckable(true);
+        // A click has already flipped a checkable action when the
+        // handler runs, a direct call has not; so the mark follows a
+        // state of its own, set before a modal opening blocks.
+        auto marked = std::make_shared<bool>(false);
+        run = [action, marked, inner = std::move(run)] {
+            *marked = !*marked;
+            action->setChecked(*marked);
+            if (inner)
+                inner();
+        };
+    }
+    menucommand::bind(action, std::move(run));
+    if (!e.shortcut.isEmpty()) {
+        action->setShortcut(e.shortcut);
+        action->setShortcutContext(e.shortcutContext);
+        if (e.shortcutContext != Qt::WidgetShortcut)
+            shortcutHost->addAction(action); // acts while the menu is closed
+    }
+    action->setEnabled(e.enabledAtStart);
+    return action;
+}
+
+// The items and submenus under `node`, those below them too.
+void fillMenu(QMenu *menu, const MenuNode &node, QWidget *shortcutHost)
+{
+    for (const MenuNode &child : node.children) {
+        if (child.entry && child.entry->menuBar->separatorBefore)
+            menu->addSeparator();
+        if (child.entry && !child.entry->fill) {
+            QAction *action = makeItem(menu, child, false, shortcutHost);
+            if (child.entry->made)
+                child.entry->made(action);
+            continue;
         }
-    };
+        QMenu *sub = menu->addMenu(child.caption);
+        if (child.entry) {
+            child.entry->fill(sub);
+            if (child.entry->made)
+                child.entry->made(sub->menuAction());
+        }
+        fillMenu(sub, child, shortcutHost);
+    }
+}
+
+// The top-level menus, each caption with a mnemonic no other has taken.
+void fillMenuBar(QMenuBar *menuBar, const MenuNode &bar, QWidget *shortcutHost)
+{
+    QString taken;
     for (const MenuNode &top : bar.children) {
         QAction *action = nullptr;
         if (top.entry && !top.entry->fill) {
             // A top-level command without a submenu ("Kontakt").
-            action = menuBar()->addAction(top.caption);
+            action = menuBar->addAction(top.caption);
             menucommand::bind(action, handlerOf(*top.entry, false));
             if (top.entry->made)
                 top.entry->made(action);
         } else {
-            QMenu *sub = menuBar()->addMenu(top.caption);
+            QMenu *sub = menuBar->addMenu(top.caption);
             if (top.entry)
                 top.entry->fill(sub);
-            fillMenu(sub, top);
+            fillMenu(sub, top, shortcutHost);
             action = sub->menuAction();
         }
         menucommand::setShownText(action, withMnemonic(top.caption, taken), top.caption);
     }
+}
+
+} // namespace
+
+void TForm1::buildMenus(const QList<MainEntry> &entries)
+{
+    fillMenuBar(menuBar(), treeOf(entries, &MainEntry::menuBar), this);
 
     // Tray and context menu are flat.
     const MenuNode trayTree = treeOf(entries, &MainEntry::tray);
@@ -283,7 +299,7 @@ void TForm1::buildMenus(const QList<MainEntry> &entries)
             throw Failure(QStringLiteral("Das Traymenü hat keine Untermenüs"));
         if (node.entry->tray->separatorBefore)
             TrayMenu->addSeparator();
-        makeItem(TrayMenu, node, true)->setEnabled(true);
+        makeItem(TrayMenu, node, true, this)->setEnabled(true);
     }
     const MenuNode contextTree = treeOf(entries, &MainEntry::context);
     for (const MenuNode &node : contextTree.children) {
@@ -291,7 +307,7 @@ void TForm1::buildMenus(const QList<MainEntry> &entries)
             throw Failure(QStringLiteral("Das Kontextmenü hat keine Untermenüs"));
         if (node.entry->context->separatorBefore)
             PopupMenu1->addSeparator();
-        QAction *action = makeItem(PopupMenu1, node, false);
+        QAction *action = makeItem(PopupMenu1, node, false, this);
         m_contextRules.append({action, node.entry->enabledWhen});
     }
 }

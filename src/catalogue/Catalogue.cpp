@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
+#include "core/WindowTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,39 +121,29 @@ Document readDocument(const QString &path)
 
 // ---- pages ----
 
-Page readPage(const QJsonValue &value, const QString &file, int index)
+// What the page is: its category, title and, for a command, its call.
+void readHeading(const QJsonObject &o, const QString &where, Page &p)
 {
-    const QString at = QStringLiteral("%1, Seite Nr. %2 der Liste").arg(file).arg(index + 1);
-    if (!value.isObject())
-        fail(at, QStringLiteral("eine Seite muss ein Objekt sein"));
-    const QJsonObject o = value.toObject();
-
-    Page p;
-    p.file = file;
-    p.id = requireInt(o, QStringLiteral("id"), at);
-    const QString where = QStringLiteral("%1, Seite %2").arg(file).arg(p.id);
-    if (p.id <= 0)
-        fail(where, QStringLiteral("die Seitennummer muss positiv sein"));
-    checkKeys(o,
-              {"id", "category", "title", "signature", "template", "prev", "next", "nextCaption", "insert",
-               "tooltips", "pos", "size", "okCaption", "body"},
-              where);
-
     p.category = requireString(o, "category", where);
     if (p.category != "import" && p.category != "event" && p.category != "command")
         fail(where, QStringLiteral("unbekannte Kategorie \"%1\"").arg(p.category));
     p.title = requireString(o, "title", where);
-    if (o.contains("signature")) {
-        p.signature = requireString(o, "signature", where);
-        // A call: a dotted name, then the arguments in brackets, on one line.
-        static const QRegularExpression call(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*\\(.*\\)$"));
-        if (p.category != "command")
-            fail(where, QStringLiteral("\"signature\" gibt es nur auf Befehlsseiten"));
-        if (p.signature.contains(QLatin1Char('\n')) || p.signature.contains(QLatin1Char('\r'))
-            || !call.match(p.signature).hasMatch())
-            fail(where, QStringLiteral("\"signature\" muss ein Aufruf in einer Zeile sein, etwa \"es.msg(text)\""));
-    }
+    if (!o.contains("signature"))
+        return;
+    p.signature = requireString(o, "signature", where);
+    // A call: a dotted name, then the arguments in brackets, on one line.
+    static const QRegularExpression call(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*\\(.*\\)$"));
+    if (p.category != "command")
+        fail(where, QStringLiteral("\"signature\" gibt es nur auf Befehlsseiten"));
+    if (p.signature.contains(QLatin1Char('\n')) || p.signature.contains(QLatin1Char('\r'))
+        || !call.match(p.signature).hasMatch())
+        fail(where, QStringLiteral("\"signature\" muss ein Aufruf in einer Zeile sein, etwa \"es.msg(text)\""));
+}
 
+// The template and what belongs to it: arrow pages have a back link and an
+// insert snippet, name pages a captioned next button.
+void readTemplate(const QJsonObject &o, const QString &where, Page &p)
+{
     const QString layout = requireString(o, "template", where);
     if (layout == "arrow")
         p.layout = Page::Template::Arrow;
@@ -178,18 +169,26 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
         p.insert = noLineFeed(requireString(o, "insert", where), where, QStringLiteral("\"insert\""));
     else if (o.contains("insert"))
         fail(where, QStringLiteral("\"insert\" gibt es nur auf Pfeilseiten"));
+}
 
-    if (o.contains("tooltips")) {
-        const QJsonObject t = o.value("tooltips").toObject();
-        const QString tw = where + QStringLiteral(", tooltips");
-        if (!o.value("tooltips").isObject())
-            fail(tw, QStringLiteral("muss ein Objekt sein"));
-        checkKeys(t, {"ok", "insert", "prev", "next"}, tw);
-        if (t.contains("ok")) p.okTip = requireString(t, "ok", tw);
-        if (t.contains("insert")) p.insertTip = requireString(t, "insert", tw);
-        if (t.contains("prev")) p.prevTip = requireString(t, "prev", tw);
-        if (t.contains("next")) p.nextTip = requireString(t, "next", tw);
-    }
+void readTooltips(const QJsonObject &o, const QString &where, Page &p)
+{
+    if (!o.contains("tooltips"))
+        return;
+    const QJsonObject t = o.value("tooltips").toObject();
+    const QString tw = where + QStringLiteral(", tooltips");
+    if (!o.value("tooltips").isObject())
+        fail(tw, QStringLiteral("muss ein Objekt sein"));
+    checkKeys(t, {"ok", "insert", "prev", "next"}, tw);
+    if (t.contains("ok")) p.okTip = requireString(t, "ok", tw);
+    if (t.contains("insert")) p.insertTip = requireString(t, "insert", tw);
+    if (t.contains("prev")) p.prevTip = requireString(t, "prev", tw);
+    if (t.contains("next")) p.nextTip = requireString(t, "next", tw);
+}
+
+// Where the window goes, its size and the caption of its close button.
+void readWindow(const QJsonObject &o, const QString &where, Page &p)
+{
     if (o.contains("pos")) {
         const QList<int> xy = intPair(o.value("pos"), "pos", where);
         p.pos = QPoint(xy[0], xy[1]);
@@ -202,10 +201,36 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
     }
     if (o.contains("okCaption"))
         p.okCaption = requireString(o, "okCaption", where);
+}
 
-    const QJsonValue body = o.value("body");
+ExampleBox readExample(const QJsonObject &e, const QString &where)
+{
+    checkKeys(e, {"example", "editable"}, where + QStringLiteral(", Beispielfeld"));
+    if (!e.value("example").isArray())
+        fail(where, QStringLiteral("ein Beispielfeld braucht \"example\" als Liste von Zeilen"));
+    ExampleBox box;
+    for (const QJsonValue &line : e.value("example").toArray()) {
+        if (!line.isString())
+            fail(where, QStringLiteral("eine Beispielzeile ist kein Text"));
+        const QString text = checkedText(line.toString(), where, QStringLiteral("eine Beispielzeile"));
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+            fail(where, QStringLiteral("eine Beispielzeile enthält einen Zeilenumbruch; jede Zeile ist ein eigener Eintrag"));
+        box.lines << text;
+    }
+    if (e.contains("editable")) {
+        if (!e.value("editable").isBool())
+            fail(where, QStringLiteral("\"editable\" muss true oder false sein"));
+        box.editable = e.value("editable").toBool();
+    }
+    return box;
+}
+
+// The page's text: lines and example boxes, in order.
+QList<BodyItem> readBody(const QJsonValue &body, const QString &where)
+{
     if (!body.isArray())
         fail(where, QStringLiteral("\"body\" fehlt oder ist keine Liste"));
+    QList<BodyItem> items;
     for (const QJsonValue &item : body.toArray()) {
         BodyItem b;
         if (item.isString()) {
@@ -213,30 +238,37 @@ Page readPage(const QJsonValue &value, const QString &file, int index)
             if (b.text.contains(QLatin1Char('\n')) || b.text.contains(QLatin1Char('\r')))
                 fail(where, QStringLiteral("eine Textzeile enthält einen Zeilenumbruch"));
         } else if (item.isObject()) {
-            const QJsonObject e = item.toObject();
-            checkKeys(e, {"example", "editable"}, where + QStringLiteral(", Beispielfeld"));
-            if (!e.value("example").isArray())
-                fail(where, QStringLiteral("ein Beispielfeld braucht \"example\" als Liste von Zeilen"));
-            ExampleBox box;
-            for (const QJsonValue &line : e.value("example").toArray()) {
-                if (!line.isString())
-                    fail(where, QStringLiteral("eine Beispielzeile ist kein Text"));
-                const QString text = checkedText(line.toString(), where, QStringLiteral("eine Beispielzeile"));
-                if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
-                    fail(where, QStringLiteral("eine Beispielzeile enthält einen Zeilenumbruch; jede Zeile ist ein eigener Eintrag"));
-                box.lines << text;
-            }
-            if (e.contains("editable")) {
-                if (!e.value("editable").isBool())
-                    fail(where, QStringLiteral("\"editable\" muss true oder false sein"));
-                box.editable = e.value("editable").toBool();
-            }
-            b.example = box;
+            b.example = readExample(item.toObject(), where);
         } else {
             fail(where, QStringLiteral("ein Eintrag von \"body\" ist weder Text noch Beispielfeld"));
         }
-        p.body << b;
+        items << b;
     }
+    return items;
+}
+
+Page readPage(const QJsonValue &value, const QString &file, int index)
+{
+    const QString at = QStringLiteral("%1, Seite Nr. %2 der Liste").arg(file).arg(index + 1);
+    if (!value.isObject())
+        fail(at, QStringLiteral("eine Seite muss ein Objekt sein"));
+    const QJsonObject o = value.toObject();
+
+    Page p;
+    p.file = file;
+    p.id = requireInt(o, QStringLiteral("id"), at);
+    const QString where = QStringLiteral("%1, Seite %2").arg(file).arg(p.id);
+    if (p.id <= 0)
+        fail(where, QStringLiteral("die Seitennummer muss positiv sein"));
+    checkKeys(o,
+              {"id", "category", "title", "signature", "template", "prev", "next", "nextCaption", "insert",
+               "tooltips", "pos", "size", "okCaption", "body"},
+              where);
+    readHeading(o, where, p);
+    readTemplate(o, where, p);
+    readTooltips(o, where, p);
+    readWindow(o, where, p);
+    p.body = readBody(o.value("body"), where);
     return p;
 }
 
@@ -349,42 +381,31 @@ const Page *Catalogue::page(int id) const
     return it != m_pages.cend() && it->id == id ? &*it : nullptr;
 }
 
-Catalogue Catalogue::fromFiles(const QStringList &paths)
+namespace {
+
+// The pages of one page file, appended to `pages`; an id that another page
+// has already taken is refused. `pageFile` records each id's file.
+void readPageFile(const Document &doc, QList<Page> &pages, QHash<int, QString> &pageFile)
 {
-    Catalogue c;
-    QList<MenuFile> menuFiles;
-    QHash<int, QString> pageFile;
-
-    // Pages first: menu items refer to them by id.
-    QList<Document> menuDocs;
-    for (const QString &path : paths) {
-        Document doc = readDocument(path);
-        if (doc.root.contains("pages")) {
-            checkKeys(doc.root, {"pages"}, doc.file);
-            if (!doc.root.value("pages").isArray())
-                fail(doc.file, QStringLiteral("\"pages\" muss eine Liste sein"));
-            const QJsonArray list = doc.root.value("pages").toArray();
-            for (int i = 0; i < list.size(); ++i) {
-                Page p = readPage(list.at(i), doc.file, i);
-                const auto dup = pageFile.constFind(p.id);
-                if (dup != pageFile.constEnd())
-                    fail(doc.file, QStringLiteral("Seite %1 gibt es schon in %2").arg(p.id).arg(*dup));
-                pageFile.insert(p.id, doc.file);
-                c.m_pages << std::move(p);
-            }
-        } else if (doc.root.contains("menu")) {
-            menuDocs << std::move(doc);
-        } else {
-            fail(doc.file, QStringLiteral("weder Menü- (\"menu\") noch Seitendatei (\"pages\")"));
-        }
+    checkKeys(doc.root, {"pages"}, doc.file);
+    if (!doc.root.value("pages").isArray())
+        fail(doc.file, QStringLiteral("\"pages\" muss eine Liste sein"));
+    const QJsonArray list = doc.root.value("pages").toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        Page p = readPage(list.at(i), doc.file, i);
+        const auto dup = pageFile.constFind(p.id);
+        if (dup != pageFile.constEnd())
+            fail(doc.file, QStringLiteral("Seite %1 gibt es schon in %2").arg(p.id).arg(*dup));
+        pageFile.insert(p.id, doc.file);
+        pages << std::move(p);
     }
-    std::sort(c.m_pages.begin(), c.m_pages.end(), [](const Page &a, const Page &b) { return a.id < b.id; });
+}
 
-    QHash<int, const Page *> byId;
-    byId.reserve(c.m_pages.size());
-    for (const Page &p : std::as_const(c.m_pages))
-        byId.insert(p.id, &p);
-    for (Page &p : c.m_pages) {
+// Back and next links must name pages that exist; a name page's next button
+// takes the next page's title unless the data gives its caption.
+void resolveLinks(QList<Page> &pages, const QHash<int, const Page *> &byId)
+{
+    for (Page &p : pages) {
         const QString where = QStringLiteral("%1, Seite %2").arg(p.file).arg(p.id);
         if (p.prev && !byId.contains(p.prev))
             fail(where, QStringLiteral("der Zurück-Verweis nennt die fehlende Seite %1").arg(p.prev));
@@ -393,22 +414,86 @@ Catalogue Catalogue::fromFiles(const QStringList &paths)
         if (p.layout == Page::Template::Name && p.next && p.nextCaption.isEmpty())
             p.nextCaption = byId.value(p.next)->title;
     }
+}
 
-    for (const Document &doc : std::as_const(menuDocs)) {
-        checkKeys(doc.root, {"menu", "position", "nodes", "under"}, doc.file);
-        MenuFile m;
-        m.file = doc.file;
-        m.menu = requireString(doc.root, "menu", doc.file);
-        if (!topMenuCaptions().contains(m.menu))
-            fail(doc.file, QStringLiteral("unbekanntes Menü \"%1\"").arg(m.menu));
-        m.position = requireInt(doc.root, "position", doc.file);
-        if (doc.root.contains("under"))
-            m.under = requireString(doc.root, "under", doc.file);
-        if (!doc.root.value("nodes").isArray())
-            fail(doc.file, QStringLiteral("\"nodes\" fehlt oder ist keine Liste"));
-        m.nodes = doc.root.value("nodes").toArray();
-        menuFiles << m;
+// A menu file's head: which top menu, where in it and under which category.
+MenuFile readMenuFile(const Document &doc)
+{
+    checkKeys(doc.root, {"menu", "position", "nodes", "under"}, doc.file);
+    MenuFile m;
+    m.file = doc.file;
+    m.menu = requireString(doc.root, "menu", doc.file);
+    if (!Catalogue::topMenuCaptions().contains(m.menu))
+        fail(doc.file, QStringLiteral("unbekanntes Menü \"%1\"").arg(m.menu));
+    m.position = requireInt(doc.root, "position", doc.file);
+    if (doc.root.contains("under"))
+        m.under = requireString(doc.root, "under", doc.file);
+    if (!doc.root.value("nodes").isArray())
+        fail(doc.file, QStringLiteral("\"nodes\" fehlt oder ist keine Liste"));
+    m.nodes = doc.root.value("nodes").toArray();
+    return m;
+}
+
+// One top menu from the files that fill it, in the order of their
+// positions; a file "under" a category adds to that category of an earlier
+// file.
+Node assembleTopMenu(const QString &caption, QList<const MenuFile *> files, MenuReader &reader)
+{
+    std::sort(files.begin(), files.end(),
+              [](const MenuFile *a, const MenuFile *b) { return a->position < b->position; });
+    for (int i = 1; i < files.size(); ++i)
+        if (files[i]->position == files[i - 1]->position)
+            fail(files[i]->file, QStringLiteral("\"position\" %1 hat schon %2").arg(files[i]->position).arg(files[i - 1]->file));
+
+    Node top;
+    top.caption = caption;
+    for (const MenuFile *m : std::as_const(files)) {
+        QList<Node> *target = &top.children;
+        QString path = caption;
+        if (!m->under.isEmpty()) {
+            auto it = std::find_if(top.children.begin(), top.children.end(),
+                                   [&](const Node &n) { return n.caption == m->under && !n.children.isEmpty(); });
+            if (it == top.children.end())
+                fail(m->file, QStringLiteral("\"under\": \"%1\" ist keine Kategorie von \"%2\" aus einer früheren Datei")
+                                  .arg(m->under, caption));
+            target = &it->children;
+            path += QStringLiteral(" > ") + m->under;
+        }
+        for (const QJsonValue &v : m->nodes)
+            *target << reader.read(v, m->file, path);
     }
+    return top;
+}
+
+} // namespace
+
+Catalogue Catalogue::fromFiles(const QStringList &paths)
+{
+    Catalogue c;
+    QHash<int, QString> pageFile;
+
+    // Pages first: menu items refer to them by id.
+    QList<Document> menuDocs;
+    for (const QString &path : paths) {
+        Document doc = readDocument(path);
+        if (doc.root.contains("pages"))
+            readPageFile(doc, c.m_pages, pageFile);
+        else if (doc.root.contains("menu"))
+            menuDocs << std::move(doc);
+        else
+            fail(doc.file, QStringLiteral("weder Menü- (\"menu\") noch Seitendatei (\"pages\")"));
+    }
+    std::sort(c.m_pages.begin(), c.m_pages.end(), [](const Page &a, const Page &b) { return a.id < b.id; });
+
+    QHash<int, const Page *> byId;
+    byId.reserve(c.m_pages.size());
+    for (const Page &p : std::as_const(c.m_pages))
+        byId.insert(p.id, &p);
+    resolveLinks(c.m_pages, byId);
+
+    QList<MenuFile> menuFiles;
+    for (const Document &doc : std::as_const(menuDocs))
+        menuFiles << readMenuFile(doc);
 
     MenuReader reader(byId);
     for (const QString &caption : topMenuCaptions()) {
@@ -416,34 +501,26 @@ Catalogue Catalogue::fromFiles(const QStringList &paths)
         for (const MenuFile &m : std::as_const(menuFiles))
             if (m.menu == caption)
                 files << &m;
-        if (files.isEmpty())
-            continue;
-        std::sort(files.begin(), files.end(),
-                  [](const MenuFile *a, const MenuFile *b) { return a->position < b->position; });
-        for (int i = 1; i < files.size(); ++i)
-            if (files[i]->position == files[i - 1]->position)
-                fail(files[i]->file, QStringLiteral("\"position\" %1 hat schon %2").arg(files[i]->position).arg(files[i - 1]->file));
-
-        Node top;
-        top.caption = caption;
-        for (const MenuFile *m : std::as_const(files)) {
-            QList<Node> *target = &top.children;
-            QString path = caption;
-            if (!m->under.isEmpty()) {
-                auto it = std::find_if(top.children.begin(), top.children.end(),
-                                       [&](const Node &n) { return n.caption == m->under && !n.children.isEmpty(); });
-                if (it == top.children.end())
-                    fail(m->file, QStringLiteral("\"under\": \"%1\" ist keine Kategorie von \"%2\" aus einer früheren Datei")
-                                      .arg(m->under, caption));
-                target = &it->children;
-                path += QStringLiteral(" > ") + m->under;
-            }
-            for (const QJsonValue &v : m->nodes)
-                *target << reader.read(v, m->file, path);
-        }
-        c.m_menus << std::move(top);
+        if (!files.isEmpty())
+            c.m_menus << assembleTopMenu(caption, files, reader);
     }
     return c;
+}
+
+void Catalogue::checkWindowNumbers() const
+{
+    static constexpr std::string_view use = "DescriptionPage";
+    for (const Page &p : m_pages)
+        if (windowtable::useOf(p.id) != use)
+            fail(QStringLiteral("%1, Seite %2").arg(p.file).arg(p.id),
+                 QStringLiteral("die Fenstertabelle (core/WindowTable.h) hat %1 nicht für Beschreibungsseiten; "
+                                "frei sind %2 (die Zeile der Nummer wird dann \"DescriptionPage\")")
+                     .arg(p.id)
+                     .arg(windowtable::freeNumbersText()));
+    for (const int id : windowtable::numbers(use))
+        if (!page(id))
+            fail(QStringLiteral("Fenstertabelle (core/WindowTable.h)"),
+                 QStringLiteral("Nummer %1 ist eine Beschreibungsseite, die keine Datei beschreibt").arg(id));
 }
 
 QString escaped(const QString &text)

@@ -99,6 +99,11 @@ public:
     const QList<Page> &pages() const { return m_pages; }
     const Page *page(int id) const;
 
+    // The build's check against the window table: every page id is a number
+    // the table gives description pages, and every such number has a page.
+    // Throws Failure naming the page and the free numbers.
+    void checkWindowNumbers() const;
+
 private:
     QList<Node> m_menus;
     QList<Page> m_pages;

@@ -30,6 +30,7 @@ int main(int argc, char **argv)
     }
     try {
         const catalogue::Catalogue c = catalogue::Catalogue::fromFiles(args.mid(1));
+        c.checkWindowNumbers();
         if (!vocabulary.isEmpty()) {
             QFile file(vocabulary);
             if (!file.open(QIODevice::ReadOnly))

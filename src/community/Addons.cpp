@@ -73,7 +73,11 @@ void AddonDownloads::download(const AddonRecord &addon)
 {
     const QUrl url(ArchiveURL + addon.archive);
     requireSecureUrl(url);
-    const QString path = QDir::current().filePath(addon.localName);
+    const QString folder = Prompts::get().folder(folderTitle(), m_lastFolder);
+    if (folder.isEmpty())
+        return;
+    m_lastFolder = folder;
+    const QString path = QDir(folder).filePath(addon.localName);
     m_ended = false;
     m_http->setLimits(archiveLimits);
     m_http->setProgressLabel(QStringLiteral("%1 wird heruntergeladen...").arg(addon.localName));

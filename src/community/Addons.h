@@ -57,15 +57,20 @@ public:
     // An addon archive is a few hundred KB; time and size it may take.
     TransferLimits archiveLimits{60000, 15 * 60 * 1000, 64LL * 1024 * 1024, 400};
 
-    // Fetches the archive into the current folder under the record's local
-    // name. Only a complete download replaces the file; on a failure an
-    // older file of that name stays as it was and no new one appears.
+    // Asks for a folder (starting in the one chosen last) and fetches the
+    // archive into it under the record's local name; a cancelled dialog
+    // fetches nothing. Only a complete download replaces the file; on a
+    // failure an older file of that name stays as it was and no new one
+    // appears.
     void download(const AddonRecord &addon);
+
+    static QString folderTitle() { return QStringLiteral("Ordner für das Addon wählen"); }
 
     void IdHTTP1WorkBegin();
     void IdHTTP1WorkEnd();
 
 private:
     HttpClient *m_http;
+    QString m_lastFolder;
     bool m_ended = false;
 };

@@ -1,6 +1,7 @@
 #include "community/BoardPages.h"
 
 #include "core/Hosts.h"
+#include "core/Platform.h"
 #include "core/PrivatePaths.h"
 #include "core/WindowPlacement.h"
 #include "core/WindowShow.h"
@@ -12,15 +13,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <unistd.h>
-
 void prepareBrowserEngine()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    if (platform::isRoot() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 

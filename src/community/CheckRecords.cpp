@@ -20,7 +20,6 @@ int main(int argc, char **argv)
     }
     const auto into = [&](const QString &path) { return QDir(args[0]).filePath(QFileInfo(path).fileName()); };
     return checkAndCopy({{args[1], into(args[1])}, {args[2], into(args[2])}}, [&](const QList<QByteArray> &bytes) {
-        records::contributorsFrom(bytes[0], args[1]);
-        records::addonsFrom(bytes[1], args[2]);
+        records::windowsOf(records::contributorsFrom(bytes[0], args[1]), records::addonsFrom(bytes[1], args[2]));
     });
 }

@@ -3,6 +3,7 @@
 #include "community/Addons.h"
 #include "community/BoardPages.h"
 #include "community/Contributors.h"
+#include "community/Records.h"
 #include "community/TForm35.h"
 #include "core/Failure.h"
 #include "core/MenuCommand.h"
@@ -14,65 +15,35 @@
 namespace community {
 namespace {
 
-// The one table of window numbers, row by row in record order.
-// Contributors: profile window, contact window (0: no mailbox).
-constexpr int kContributorWindows[][2] = {
-    {10, 27}, {14, 29}, {16, 31}, {17, 0}, {19, 33}, {20, 34}, {23, 95}, {26, 96},
-};
-// Addons: description window, installation window (0: a message box).
-constexpr int kAddonWindows[][2] = {
-    {97, 254},  {98, 255},  {99, 256}, {0, 0},     {100, 257}, {101, 258}, {102, 259}, {248, 260},
-    {249, 261}, {0, 0},     {250, 262}, {0, 263},  {251, 264}, {252, 265}, {253, 266},
-};
-
-template <std::size_t N>
-QList<int> column(const int (&table)[N][2], int c)
+const records::RecordWindows &recordWindows()
 {
-    QList<int> out;
-    for (const auto &row : table)
-        out << row[c];
-    return out;
+    static const records::RecordWindows windows = records::windowsOf(contributors::records(), addons::records());
+    return windows;
 }
 
 } // namespace
 
 const QList<int> &profileWindows()
 {
-    static const QList<int> list = column(kContributorWindows, 0);
-    return list;
+    return recordWindows().profiles;
 }
 
 const QList<int> &contactWindows()
 {
-    static const QList<int> list = column(kContributorWindows, 1);
-    return list;
+    return recordWindows().contacts;
 }
 
 const QList<int> &addonDescriptionWindows()
 {
-    static const QList<int> list = column(kAddonWindows, 0);
-    return list;
+    return recordWindows().addonDescriptions;
 }
 
 const QList<int> &addonInstallationWindows()
 {
-    static const QList<int> list = column(kAddonWindows, 1);
-    return list;
+    return recordWindows().addonInstallations;
 }
 
 } // namespace community
-
-namespace {
-
-// A record and its row of the table must agree: a window where there is
-// something to show, 0 where there is not.
-void checkRow(const QString &what, const QString &name, int number, bool hasWindow)
-{
-    if ((number != 0) != hasWindow)
-        throw Failure(QStringLiteral("%1 von \"%2\" passt nicht zur Fenstertabelle").arg(what, name));
-}
-
-} // namespace
 
 void registerCommunityWindows(WindowRegistry &registry)
 {
@@ -83,12 +54,9 @@ void registerCommunityWindows(WindowRegistry &registry)
     registry.add(BoardPublish, [] { return new TForm536; });
 
     const QList<Contributor> &people = contributors::records();
-    if (people.size() != profileWindows().size())
-        throw Failure(QStringLiteral("Die Fenstertabelle der Mitwirkenden ist unvollständig"));
     for (int i = 0; i < people.size(); ++i) {
         const Contributor &person = people.at(i);
         const int contact = contactWindows().at(i);
-        checkRow(QStringLiteral("Das Kontaktfenster"), person.userName, contact, !person.mailbox.isEmpty());
         registry.add(profileWindows().at(i), [&person, reg, contact] {
             return new ProfileWindow(person, [reg, contact] { return contact ? reg->window(contact) : nullptr; });
         });
@@ -105,14 +73,10 @@ void registerCommunityWindows(WindowRegistry &registry)
     }
 
     const QList<AddonRecord> &addonList = addons::records();
-    if (addonList.size() != addonDescriptionWindows().size())
-        throw Failure(QStringLiteral("Die Fenstertabelle der Addons ist unvollständig"));
     for (int i = 0; i < addonList.size(); ++i) {
         const AddonRecord &addon = addonList.at(i);
         const int description = addonDescriptionWindows().at(i);
         const int installation = addonInstallationWindows().at(i);
-        checkRow(QStringLiteral("Die Beschreibung"), addon.name, description, addon.descriptionPage.has_value());
-        checkRow(QStringLiteral("Die Installation"), addon.name, installation, addon.installationPage.has_value());
         if (description)
             registry.add(description, [&addon] { return new AddonPage(*addon.descriptionPage); });
         if (installation)

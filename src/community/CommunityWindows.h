@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MainEntries.h"
+#include "core/WindowTable.h"
 
 #include <QList>
 
@@ -10,12 +11,13 @@ class WindowRegistry;
 
 // Window numbers of the community windows. The contact form and the two
 // board pages have their own; the profiles, contact windows and addon pages
-// use numbers that no catalogue or text page takes.
+// take the numbers of their use in the window table, in record order, one
+// for each record that has such a window.
 namespace community {
 
-constexpr int ContactForm = 35;
-constexpr int BoardDownloads = 535;
-constexpr int BoardPublish = 536;
+constexpr int ContactForm = windowtable::single("ContactForm");
+constexpr int BoardDownloads = windowtable::single("BoardDownloads");
+constexpr int BoardPublish = windowtable::single("BoardPublish");
 
 // One entry per contributor record, in record order; 0: no contact window.
 const QList<int> &profileWindows();

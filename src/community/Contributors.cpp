@@ -108,6 +108,29 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
         top->addWidget(Image1, 0, Qt::AlignTop);
     }
 
+    top->addLayout(detailRows(person), 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    if (!person.about.isEmpty()) {
+        QLabel *heading = plain(person.aboutHeading, this);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        layout->addWidget(heading);
+        layout->addWidget(plain(person.about.join(QLatin1Char('\n')), this));
+    }
+    layout->addStretch();
+
+    layout->addLayout(buttonRow(person));
+
+    resize(460, person.picture.isValid() ? 330 : 280);
+    placement::centreOnScreen(this);
+}
+
+// The filled fields of the record, each under its caption.
+QLayout *ProfileWindow::detailRows(const Contributor &person)
+{
     auto *rows = new QGridLayout;
     const std::pair<QString, const QString *> fields[] = {
         {QStringLiteral("Username:"), &person.userName},
@@ -139,20 +162,13 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
     auto *rowBox = new QVBoxLayout;
     rowBox->addLayout(rows);
     rowBox->addStretch();
-    top->addLayout(rowBox, 1);
+    return rowBox;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    if (!person.about.isEmpty()) {
-        QLabel *heading = plain(person.aboutHeading, this);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
-        layout->addWidget(heading);
-        layout->addWidget(plain(person.about.join(QLatin1Char('\n')), this));
-    }
-    layout->addStretch();
+}
 
+// "Ok", and "Kontaktieren" for a contributor with a mailbox.
+QLayout *ProfileWindow::buttonRow(const Contributor &person)
+{
     OkButton = new QPushButton(QStringLiteral("Ok"), this);
     OkButton->setObjectName(QStringLiteral("Button1"));
     OkButton->setAutoDefault(false);
@@ -168,10 +184,7 @@ ProfileWindow::ProfileWindow(const Contributor &person, std::function<QWidget *(
         connect(ContactButton, &QPushButton::clicked, this, &ProfileWindow::ContactButtonClick);
         buttons->addWidget(ContactButton);
     }
-    layout->addLayout(buttons);
-
-    resize(460, person.picture.isValid() ? 330 : 280);
-    placement::centreOnScreen(this);
+    return buttons;
 }
 
 void ProfileWindow::showEvent(QShowEvent *event)

@@ -13,6 +13,7 @@
 
 class HttpClient;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -64,6 +65,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QLayout *detailRows(const Contributor &person);
+    QLayout *buttonRow(const Contributor &person);
+
     std::function<QWidget *()> m_contact;
     // Paints the portrait; run on first show (text painting costs start-up).
     std::function<QPixmap()> m_portrait;

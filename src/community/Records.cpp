@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 #include "core/Failure.h"
 #include "core/JsonList.h"
+#include "core/WindowTable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -97,7 +98,7 @@ QJsonObject entry(const QJsonValue &value, const QString &file, qsizetype index)
 }
 
 // An archive or local name is a plain file name: downloads land in the
-// current folder and nowhere else.
+// folder the user chose and nowhere else.
 QString fileName(const Fields &f, const char *key)
 {
     const QString name = f.text(key);
@@ -120,7 +121,42 @@ AddonPageData descriptionPage(const QJsonObject &o, const QString &where)
     return page;
 }
 
+QList<int> assign(std::string_view use, const QList<bool> &hasWindow, const QString &what)
+{
+    const QList<int> numbers = windowtable::numbers(use);
+    if (numbers.size() != hasWindow.count(true))
+        throw Failure(QStringLiteral("Die Fenstertabelle (core/WindowTable.h) hat %1 Nummern \"%2\", "
+                                     "aber %3 %4 brauchen ein solches Fenster")
+                          .arg(numbers.size())
+                          .arg(QString::fromLatin1(use.data(), qsizetype(use.size())))
+                          .arg(hasWindow.count(true))
+                          .arg(what));
+    QList<int> out;
+    qsizetype next = 0;
+    for (const bool has : hasWindow)
+        out << (has ? numbers.at(next++) : 0);
+    return out;
+}
+
 } // namespace
+
+RecordWindows windowsOf(const QList<Contributor> &contributors, const QList<AddonRecord> &addons)
+{
+    QList<bool> all, mailbox, description, installation;
+    for (const Contributor &person : contributors) {
+        all << true;
+        mailbox << !person.mailbox.isEmpty();
+    }
+    for (const AddonRecord &addon : addons) {
+        description << addon.descriptionPage.has_value();
+        installation << addon.installationPage.has_value();
+    }
+    const QString people = QStringLiteral("Mitwirkende");
+    const QString addonRecords = QStringLiteral("Addons");
+    return {assign("Profile", all, people), assign("Contact", mailbox, people),
+            assign("AddonDescription", description, addonRecords),
+            assign("AddonInstallation", installation, addonRecords)};
+}
 
 AddonPageData installationPage(const QString &name, const QString &folder, const QString &archive,
                                const QStringList &ownSteps, bool okButton)

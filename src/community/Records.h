@@ -38,7 +38,7 @@ struct AddonPageData {
 struct AddonRecord {
     QString name;      // caption of the addon's submenu
     QString archive;   // file name on the service host under "/addons/"
-    QString localName; // saved under this name in the current folder
+    QString localName; // saved under this name in the folder the user chooses
     // A page, or else a message box with the text.
     std::optional<AddonPageData> descriptionPage;
     QString descriptionMessage;
@@ -52,9 +52,18 @@ namespace records {
 
 // Read and check one data file's bytes. Throws Failure naming `file`, the
 // record and what is wrong (a missing field, a wrong type, a character
-// Windows-1252 cannot hold, a file name that leaves the current folder).
+// Windows-1252 cannot hold, a file name that leaves its folder).
 QList<Contributor> contributorsFrom(const QByteArray &json, const QString &file);
 QList<AddonRecord> addonsFrom(const QByteArray &json, const QString &file);
+
+// The numbers of the records' windows: each use's numbers in the window
+// table, handed out in record order to the records that have such a window
+// (0: none). Throws Failure when the table and the records disagree on how
+// many there are.
+struct RecordWindows {
+    QList<int> profiles, contacts, addonDescriptions, addonInstallations;
+};
+RecordWindows windowsOf(const QList<Contributor> &contributors, const QList<AddonRecord> &addons);
 
 // An installation page from the steps every addon shares and its own.
 AddonPageData installationPage(const QString &name, const QString &folder, const QString &archive,

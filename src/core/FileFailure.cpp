@@ -1,30 +1,19 @@
 #include "core/FileFailure.h"
 
+#include "core/Platform.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtGlobal>
 
-#include <cerrno>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace filefailure {
 
 int lastSystemError()
 {
-#ifdef Q_OS_WIN
-    return int(GetLastError());
-#else
-    return errno;
-#endif
+    return platform::lastSystemError();
 }
 
 QString writeReason(const QFileDevice &file, int systemError)
@@ -54,34 +43,15 @@ bool commit(QSaveFile &file, QString *reason)
 
 ReadOpen openRegular(QFile &file, QString *reason)
 {
-#ifdef Q_OS_WIN
-    if (!QFileInfo(file.fileName()).isFile())
-        return ReadOpen::NotRegular;
-    if (file.open(QIODevice::ReadOnly))
+    switch (platform::openRegularFile(file, reason)) {
+    case platform::RegularOpen::Opened:
         return ReadOpen::Opened;
-    *reason = file.errorString();
-    return ReadOpen::Failed;
-#else
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = qt_error_string(errno);
-        return ReadOpen::Failed;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    case platform::RegularOpen::NotRegular:
         return ReadOpen::NotRegular;
+    case platform::RegularOpen::Failed:
+        break;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *reason = file.errorString();
-        ::close(fd);
-        return ReadOpen::Failed;
-    }
-    return ReadOpen::Opened;
-#endif
+    return ReadOpen::Failed;
 }
 
 } // namespace filefailure

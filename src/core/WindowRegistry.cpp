@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "core/WindowPlacement.h"
 #include "core/WindowShow.h"
+#include "core/WindowTable.h"
 
 #include <QEvent>
 #include <QSet>
@@ -10,11 +11,6 @@
 namespace {
 WindowRegistry *g_instance = nullptr;
 
-void appendRange(QList<int> &list, int from, int to)
-{
-    for (int n = from; n <= to; ++n)
-        list << n;
-}
 // Makes the main window the owner of a secondary window each time it is
 // shown: the native window exists only from the first showing on, and it is
 // not mapped yet when the show event arrives.
@@ -53,26 +49,16 @@ WindowRegistry::~WindowRegistry()
 
 const QList<int> &WindowRegistry::startupOrder()
 {
-    static const QList<int> order = [] {
-        QList<int> o;
-        o << 514;
-        appendRange(o, 2, 8);
-        o << 11 << 9 << 10;
-        appendRange(o, 12, 267);
-        appendRange(o, 269, 513);
-        appendRange(o, 515, 528);
-        appendRange(o, 529, 531);
-        o << 535 << 536;
-        return o;
-    }();
-    return order;
+    return windowtable::startupOrder();
 }
 
 void WindowRegistry::add(int number, const Factory &factory, const QString &className)
 {
     static const QSet<int> known(startupOrder().cbegin(), startupOrder().cend());
     if (!known.contains(number))
-        throw Failure(QStringLiteral("Fenster %1 gehört nicht zur Startreihenfolge").arg(number));
+        throw Failure(QStringLiteral("Fenster %1 gehört nicht zur Startreihenfolge (core/WindowTable.h); frei sind %2")
+                          .arg(number)
+                          .arg(windowtable::freeNumbersText()));
     if (m_factories.contains(number))
         throw Failure(QStringLiteral("Fenster %1 ist doppelt angemeldet").arg(number));
     if (m_done)

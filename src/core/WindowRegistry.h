@@ -22,8 +22,8 @@ public:
     WindowRegistry(const WindowRegistry &) = delete;
     WindowRegistry &operator=(const WindowRegistry &) = delete;
 
-    // The creation order of all secondary windows, by number: 514; 2-8; 11;
-    // 9, 10; 12-267; 269-513; 515-528; 529-531; 535, 536.
+    // The creation order of all secondary windows, by number, as the window
+    // table (core/WindowTable.h) gives it.
     static const QList<int> &startupOrder();
 
     // Registers the factory of window `number` under class name "TForm<number>"

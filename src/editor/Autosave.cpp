@@ -107,16 +107,24 @@ QString TForm531::autosaveFileName(const QString &folder, const QDateTime &time)
 
 void TForm531::Button1Click()
 {
-    // Cancelling empties the field: ticks then write into the current folder.
-    Edit1->setText(Prompts::get().folder(QStringLiteral("Select a directory"), QString()));
+    // Cancelling empties the field: ticks then write into the script's folder.
+    Edit1->setText(Prompts::get().folder(QStringLiteral("Select a directory"), m_files.lastFolder()));
 }
 
-QString TForm531::folderProblem(const QString &folder)
+QString TForm531::inScriptFolder(const QString &folder) const
 {
-    // An empty field means the current folder, which exists.
+    const QString base = m_files.lastFolder();
+    if (base.isEmpty() || QDir::isAbsolutePath(folder))
+        return folder;
+    return folder.isEmpty() ? base : QDir(base).filePath(folder);
+}
+
+QString TForm531::folderProblem(const QString &folder, const QString &base)
+{
+    // An empty field means the script's or the program's folder, which exists.
     if (folder.isEmpty())
         return {};
-    const QFileInfo info(folder);
+    const QFileInfo info = base.isEmpty() ? QFileInfo(folder) : QFileInfo(QDir(base), folder);
     if (!info.exists() && folder == QStringLiteral("Speicherpfad wählen"))
         return QStringLiteral("Es wurde noch kein Speicherpfad gewählt.");
     if (!info.exists())
@@ -132,7 +140,7 @@ void TForm531::BitBtn1Click()
 {
     // A folder that cannot take the files is refused before anything
     // changes; a running autosave goes on into the folder it had.
-    if (const QString problem = folderProblem(Edit1->text()); !problem.isEmpty()) {
+    if (const QString problem = folderProblem(Edit1->text(), m_files.lastFolder()); !problem.isEmpty()) {
         if (Timer1->isActive())
             Edit1->setText(m_activeFolder);
         Prompts::get().error(problem + QStringLiteral(" Autosave wurde nicht geändert."));
@@ -163,7 +171,7 @@ void TForm531::Button3Click()
 
 void TForm531::Timer1Timer()
 {
-    const QString name = autosaveFileName(Edit1->text(), m_clock());
+    const QString name = autosaveFileName(inScriptFolder(Edit1->text()), m_clock());
     try {
         m_files.write(name);
     } catch (const std::exception &error) {

@@ -47,10 +47,15 @@ public:
     // when the folder is empty or already ends with one.
     static QString autosaveFileName(const QString &folder, const QDateTime &time);
 
-    // Why autosave cannot write into `folder`, or nothing when it can.
-    static QString folderProblem(const QString &folder);
+    // Why autosave cannot write into `folder`, or nothing when it can. A
+    // relative folder lies in `base` when one is given.
+    static QString folderProblem(const QString &folder, const QString &base = {});
 
 private:
+    // A folder given relative, or none, lies in the folder of the last script
+    // opened or saved (before any, in the one the program started in).
+    QString inScriptFolder(const QString &folder) const;
+
     ScriptFiles &m_files;
     std::function<QDateTime()> m_clock;
     bool m_reporting = false; // an autosave error box is open

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MainEntries.h"
+#include "core/WindowTable.h"
 
 class FindController;
 class ScriptFiles;
@@ -8,10 +9,10 @@ class WindowRegistry;
 
 // Window numbers of the script files and autosave.
 namespace editorwindows {
-constexpr int NewScript = 269;      // "Neu": keep or drop the script
-constexpr int AuthorQuestion = 270; // whether to add author info
-constexpr int AuthorKind = 530;     // which kind of author info
-constexpr int Autosave = 531;
+constexpr int NewScript = windowtable::single("NewScript");           // "Neu": keep or drop the script
+constexpr int AuthorQuestion = windowtable::single("AuthorQuestion"); // whether to add author info
+constexpr int AuthorKind = windowtable::single("AuthorKind");         // which kind of author info
+constexpr int Autosave = windowtable::single("Autosave");
 } // namespace editorwindows
 
 // Registers the windows of the script files and autosave with the window

@@ -14,10 +14,9 @@ ScriptFiles::ScriptFiles(ScriptEditor *editor, QObject *parent) : QObject(parent
 {
 }
 
-void ScriptFiles::adoptDialogFolder(const QString &path)
+void ScriptFiles::rememberFolder(const QString &chosen)
 {
-    if (!path.isEmpty())
-        QDir::setCurrent(QFileInfo(path).absolutePath());
+    m_lastFolder = QFileInfo(chosen).absolutePath();
 }
 
 ScriptFiles::SaveDialog ScriptFiles::mainSaveDialog()
@@ -28,12 +27,12 @@ ScriptFiles::SaveDialog ScriptFiles::mainSaveDialog()
 
 QString ScriptFiles::saveThroughDialog(const SaveDialog &dialog)
 {
-    const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"),
-                                                   dialog.lastName ? *dialog.lastName : QString(),
-                                                   {dialog.filter}, QStringLiteral("py"), dialog.confirmOverwrite);
+    const QString start = dialog.lastName && !dialog.lastName->isEmpty() ? *dialog.lastName : m_lastFolder;
+    const QString chosen = Prompts::get().saveFile(QStringLiteral("Speichern unter"), start, {dialog.filter},
+                                                   QStringLiteral("py"), dialog.confirmOverwrite);
     if (chosen.isEmpty())
         return {};
-    adoptDialogFolder(chosen);
+    rememberFolder(chosen);
     if (dialog.lastName)
         *dialog.lastName = chosen;
     const QString name = scriptformat::withScriptExtension(chosen);
@@ -58,11 +57,11 @@ void ScriptFiles::open()
         }
     }
     const QString path = Prompts::get().openFile(
-        QStringLiteral("Öffnen"), QString(),
+        QStringLiteral("Öffnen"), m_lastFolder,
         {QStringLiteral("Python files (*.py)"), QStringLiteral("Tex files (*.txt)")});
     if (path.isEmpty())
         return;
-    adoptDialogFolder(path);
+    rememberFolder(path);
     load(path);
 }
 

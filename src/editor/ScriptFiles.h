@@ -52,7 +52,7 @@ public:
         bool confirmOverwrite = true;
         QString *lastName = nullptr;
     };
-    // Every save of the script: the save dialog, its folder adopted, the name
+    // Every save of the script: the save dialog, its folder remembered, the name
     // rule, the write of the text with its edited lines trimmed, and only then
     // the trim in the editor. Returns the path written,
     // or an empty string when the dialog was cancelled. Throws Failure when
@@ -60,10 +60,9 @@ public:
     // the modified flag (which this never touches).
     QString saveThroughDialog(const SaveDialog &dialog);
 
-    // The path a file dialog returned for a typed name; the chosen folder
-    // becomes the current directory, as on the desktop the program comes
-    // from (relative autosave paths and downloads rely on it).
-    static void adoptDialogFolder(const QString &path);
+    // The folder of the last file chosen in an open or save dialog; the next
+    // dialog starts there. Empty until a file is chosen.
+    const QString &lastFolder() const { return m_lastFolder; }
 
     static QString saveQuestion() { return QStringLiteral("Wollen sie ihr Script Speichern?"); }
 
@@ -76,8 +75,10 @@ private:
     void writeBytes(const QString &path, QByteArrayView utf8) const;
     // "Speichern unter..." and the save question share their dialog.
     SaveDialog mainSaveDialog();
+    void rememberFolder(const QString &chosen);
 
     ScriptEditor *m_editor;
     scriptformat::LineBreak m_lineBreak = scriptformat::LineBreak::CrLf;
     QString m_lastSaveName;
+    QString m_lastFolder;
 };

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/MainEntries.h"
+#include "core/WindowTable.h"
 
 class QMenu;
 class WindowRegistry;
 
 namespace extras {
-constexpr int MusicPlayer = 267;
+constexpr int MusicPlayer = windowtable::single("MusicPlayer");
 } // namespace extras
 
 // The extras' windows: the music player TForm267 and the to-do board

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WindowTable.h"
+
 #include <QWidget>
 
 #include <array>
@@ -12,9 +14,9 @@ class TForm273;
 
 namespace todo {
 
-constexpr int kBoardWindow = 273;
-constexpr int kEntryWindow = 274;
-constexpr int kDeleteWindow = 275;
+constexpr int kBoardWindow = windowtable::single("ToDoBoard");
+constexpr int kEntryWindow = windowtable::single("ToDoEntry");
+constexpr int kDeleteWindow = windowtable::single("ToDoDelete");
 
 // The twenty boxes "ToDo 1" to "ToDo 20", 1 to 10 in the left column and
 // 11 to 20 in the right one.

@@ -3,17 +3,10 @@
 #include "core/Cp1252.h"
 #include "core/Failure.h"
 #include "core/JsonList.h"
+#include "core/WindowTable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-
-namespace {
-
-// The pages "Fehlercodes" opens: their numbers are set aside for them.
-constexpr int kFirstPage = 520;
-constexpr int kLastPage = 528;
-
-} // namespace
 
 QList<ErrorPageContent> errorPagesFrom(const QByteArray &json, const QString &file)
 {
@@ -25,8 +18,11 @@ QList<ErrorPageContent> errorPagesFrom(const QByteArray &json, const QString &fi
         const int page = o.value(QLatin1String("page")).toInt(-1);
         const QString where = QStringLiteral("%1, Seite %2").arg(file).arg(page);
         auto fail = [&](const QString &what) { throw Failure(QStringLiteral("%1: %2").arg(where, what)); };
-        if (page < kFirstPage || page > kLastPage)
-            fail(QStringLiteral("die Seitennummer liegt nicht zwischen %1 und %2").arg(kFirstPage).arg(kLastPage));
+        // The pages "Fehlercodes" opens: the window table sets numbers aside for them.
+        if (windowtable::useOf(page) != "ErrorPage")
+            fail(QStringLiteral("die Fenstertabelle (core/WindowTable.h) hat %1 nicht für Fehlerseiten; frei sind %2")
+                     .arg(page)
+                     .arg(windowtable::freeNumbersText()));
         for (const ErrorPageContent &other : std::as_const(out)) {
             if (other.page == page)
                 fail(QStringLiteral("die Seite gibt es zweimal"));

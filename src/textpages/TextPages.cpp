@@ -1,6 +1,7 @@
 #include "textpages/TextPages.h"
 
 #include "core/WindowRegistry.h"
+#include "core/WindowTable.h"
 #include "textpages/AboutPage.h"
 #include "textpages/ErrorPage.h"
 #include "textpages/HelpPage.h"
@@ -18,7 +19,7 @@ struct Tutorial {
 };
 
 // Page 4's menu caption differs from its window title.
-const Tutorial kTutorials[] = {
+constexpr Tutorial kTutorials[] = {
     {2, "Python Teil 1", "Python Teil 1"},
     {3, "Python Teil 2", "Python Teil 2"},
     {4, "Python Eventscript Teil 3", "Python - Eventscript Teil 3"},
@@ -27,6 +28,15 @@ const Tutorial kTutorials[] = {
     {7, "IF Abfragen", "IF Abfragen"},
     {8, "Regel Popup", "Regel Popup"},
 };
+
+consteval bool tutorialsInTable()
+{
+    for (const Tutorial &t : kTutorials)
+        if (!windowtable::is(t.page, "Tutorial"))
+            return false;
+    return std::size(kTutorials) == std::size_t(windowtable::count("Tutorial"));
+}
+static_assert(tutorialsInTable(), "every tutorial page has its row in the window table, and only they");
 
 } // namespace
 

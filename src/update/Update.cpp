@@ -4,6 +4,7 @@
 #include "core/FileFailure.h"
 #include "core/Hosts.h"
 #include "core/HttpClient.h"
+#include "core/Platform.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,15 +16,6 @@
 #include <QUrl>
 
 #include <optional>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -96,29 +88,6 @@ private:
     QFileDevice *m_target;
     QCryptographicHash m_hash{QCryptographicHash::Md5};
 };
-
-// Whether `folder` tells "Veltrano" from "veltrano": probed with the case
-// of an existing name turned round. A name without letters reads the same
-// either way.
-bool caseSensitiveFolder(const QString &folder, const QString &existingName)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-    Q_UNUSED(existingName);
-    return false;
-#else
-    QString turned = existingName;
-    for (QChar &c : turned)
-        c = c.isUpper() ? c.toLower() : c.toUpper();
-    if (turned == existingName)
-        return true;
-    struct stat own, other;
-    if (::stat(QFile::encodeName(folder + existingName).constData(), &own) != 0
-        || ::stat(QFile::encodeName(folder + turned).constData(), &other) != 0)
-        return true;
-    return !(own.st_dev == other.st_dev && own.st_ino == other.st_ino);
-#endif
-}
 
 } // namespace
 
@@ -232,7 +201,7 @@ bool TUpdate::isExecutableEntry(const QString &fileName) const
     // The whole name is compared, so a name with a folder part never matches.
     if (fileName.compare(executableName(), Qt::CaseInsensitive) != 0)
         return false;
-    return fileName == executableName() || !caseSensitiveFolder(programFolder(), executableName());
+    return fileName == executableName() || !platform::caseSensitiveFolder(programFolder(), executableName());
 }
 
 void TUpdate::DownloadFiles(TUpdateFileList *list)
@@ -283,31 +252,10 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
 
 void TUpdate::commitProgramFile(QSaveFile &out, const QString &target, bool executable)
 {
-#ifdef Q_OS_WIN
-    // A running image cannot be replaced, only renamed: move it aside just
-    // before the new one takes its name, and back if that fails.
-    const QString running = programFolder() + executableName();
-    const QString aside = programFolder() + QLatin1Char('_') + executableName();
-    if (!out.flush()) {
-        const QString reason = filefailure::writeReason(out);
-        throw Failure(failureText(target, reason));
-    }
-    const bool moved = executable && QFile::rename(running, aside);
     QString reason;
-    if (filefailure::commit(out, &reason))
-        return;
-    if (moved)
-        QFile::rename(aside, running);
-    throw Failure(failureText(target, reason));
-#else
-    // Renaming over the running executable is safe here: the process keeps
-    // its image, and the folder holds the old file or the new one at every
-    // moment, never neither.
-    Q_UNUSED(executable);
-    QString reason;
-    if (!filefailure::commit(out, &reason))
+    if (!platform::commitProgramFile(out, programFolder() + executableName(),
+                                     programFolder() + QLatin1Char('_') + executableName(), executable, &reason))
         throw Failure(failureText(target, reason));
-#endif
 }
 
 void TUpdate::Execute()
@@ -329,26 +277,5 @@ void TUpdate::Execute()
 
 bool HasWriteAccess(const QString &path)
 {
-#ifdef Q_OS_WIN
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(
-                                          QDir::toNativeSeparators(path).utf16()),
-                                      GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return GetLastError() != ERROR_ACCESS_DENIED;
-    CloseHandle(handle);
-    return true;
-#else
-    // O_NONBLOCK: a FIFO without a reader must not hang the probe.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        // Windows answers "access denied" for a folder opened for writing;
-        // EISDIR is the same refusal here.
-        const int error = errno;
-        return !(error == EACCES || error == EPERM || error == EROFS || error == EISDIR);
-    }
-    ::close(fd);
-    return true;
-#endif
+    return platform::hasWriteAccess(path);
 }

@@ -652,16 +652,10 @@ void TestMainWindow::startupPaintsSplashFirstAndRemovesItBeforeShowing()
     QVERIFY(program.mainWindow()->isVisible());
     QCOMPARE(WindowRegistry::instance(), &program.registry());
 
-    // Every window of the program exists once, created in start-up order.
+    // Every number of the window table has its window, created once, in
+    // start-up order.
     const QList<int> &created = program.registry().created();
-    const QList<int> &order = WindowRegistry::startupOrder();
-    QVERIFY(created.size() > 450);
-    QCOMPARE(QSet<int>(created.cbegin(), created.cend()).size(), created.size());
-    for (qsizetype i = 1; i < created.size(); ++i)
-        QVERIFY(order.indexOf(created[i - 1]) < order.indexOf(created[i]));
-    for (const int n : {514, 2, 11, 9, 12, 138, 267, 269, 273, 529, 531})
-        QVERIFY2(program.registry().window(n), qPrintable(QString::number(n)));
-    QCOMPARE(created.first(), 514);
+    QCOMPARE(created, WindowRegistry::startupOrder());
     for (const int n : created)
         QVERIFY(!program.registry().window(n)->isVisible());
 }

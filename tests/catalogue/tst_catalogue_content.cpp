@@ -1,4 +1,5 @@
 #include "catalogue/Catalogue.h"
+#include "catalogue/Vocabulary.h"
 
 #include <QtTest>
 
@@ -64,6 +65,43 @@ const Node *nodeAt(const QStringList &path)
     for (int i = 1; n && i < path.size(); ++i)
         n = child(*n, path[i]);
     return n;
+}
+
+// The parameter names of a signature: the identifiers between its brackets,
+// without quoted texts and default values.
+QStringList parametersOf(const QString &signature)
+{
+    QString inner = signature.mid(signature.indexOf('(') + 1);
+    inner.chop(1);
+    inner.remove(QRegularExpression(QStringLiteral("'[^']*'|\"[^\"]*\"")));
+    inner.remove(QRegularExpression(QStringLiteral("=[^,\\])]*")));
+    QStringList names;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")).globalMatch(inner))
+        names << m.captured();
+    return names;
+}
+
+// What the call tip shows for a name: the signature, then the summary.
+QString tipOf(const Callable *c)
+{
+    return c ? c->signature + '\n' + c->summary : QString();
+}
+
+// Every name the editor can explain in a call tip, as called.
+QStringList allCallables(const Vocabulary &v)
+{
+    QStringList names;
+    for (const QString &module : v.imports() + QStringList{QStringLiteral("es")})
+        for (const QString &member : v.members(module))
+            if (v.callable(module + '.' + member))
+                names << module + '.' + member;
+    for (const Page &p : Catalogue::shipped().pages())
+        if (!p.signature.isEmpty()) {
+            const QString name = p.signature.left(p.signature.indexOf('('));
+            if (v.callable(name) && !names.contains(name))
+                names << name;
+        }
+    return names;
 }
 
 } // namespace
@@ -266,7 +304,8 @@ private slots:
         QTest::addColumn<QString>("phrase");
         QTest::newRow("msglib builds dialogs") << 28 << "msglib.VguiDialog";
         QTest::newRow("msglib is not chat") << 28 << "Für Nachrichten im Chat ist msglib nicht gedacht";
-        QTest::newRow("escinputlib asks for text") << 13 << "es.escinputbox(dauer, userid, titel, text, befehl)";
+        QTest::newRow("escinputlib is not known for certain") << 13 << "Über escinputlib selbst ist nichts Gesichertes bekannt";
+        QTest::newRow("escinputlib: what es.escinputbox does") << 13 << "es.escinputbox(duration, userid, title, message, command)";
         QTest::newRow("game_end winner") << 85 << "winner - die Teamnummer des Gewinners";
         QTest::newRow("game_start fraglimit") << 86 << "fraglimit - die Zahl der Frags";
         QTest::newRow("round_start fraglimit") << 105 << "fraglimit - die Zahl der Frags";
@@ -275,6 +314,12 @@ private slots:
         QTest::newRow("validated name") << 137 << "name - der Name des Spielers";
         QTest::newRow("validated has no userid") << 137 << "Eine userid gibt das Event nicht mit";
         QTest::newRow("keygetvalue console form") << 210 << "Konsolenbefehl es_keygetvalue";
+        QTest::newRow("keygetvalue: the sources disagree") << 210 << "Die Quellen nennen zwei Formen";
+        QTest::newRow("keygetvalue: the variable-first form") << 210 << "es.keygetvalue('myvar', 'mystuff', 'mykey', 'myval')";
+        QTest::newRow("headshot is text") << 115 << "if int(ev['headshot']):";
+        QTest::newRow("break_prop or break_breakable") << 73 << "hängt von der Karte ab";
+        QTest::newRow("smoke does not explode") << 80 << "die Stelle, an der die Granate losgeht";
+        QTest::newRow("es.fire without an input") << 175 << "Darum immer einen Input angeben";
         QTest::newRow("getFeatures returns") << 289 << "Rückgabe: eine Liste";
         QTest::newRow("spectator filter") << 317 << "'#spec'";
         QTest::newRow("banId unit") << 405 << "in Minuten, 0 = für immer";
@@ -308,6 +353,64 @@ private slots:
                 if (!item.example)
                     QVERIFY2(!rejected.match(item.text).hasMatch(),
                              qPrintable(QString("page %1: %2").arg(p.id).arg(item.text)));
+    }
+
+    // One spelling per term on the pages and in the call tips of the
+    // vocabulary; each row is the accepted form and the variants it replaces.
+    void oneSpellingPerTermInPagesAndTips_data()
+    {
+        QTest::addColumn<QString>("variants");
+        QTest::newRow("Scripts") << R"(\bScripte[n]?\b)";
+        QTest::newRow("Chat-Befehl") << R"(\bChat ?[Bb]efehl)";
+        QTest::newRow("Python-Funktion") << R"(\bPython ?[Ff]unktion)";
+        QTest::newRow("Defuse-Kit") << R"(\b[Dd]efuse ?[Kk]it)";
+        QTest::newRow("Indizes") << R"(\bInde(xe|xen|ces)\b|\bIndices\b)";
+        QTest::newRow("Chatzeile") << R"(\bChat[ -][Zz]eile)";
+        QTest::newRow("3D-Vektor") << R"(\b3D ?Vektor|\b3-D\b)";
+        QTest::newRow("Konsolenbefehl") << R"(\bKonsolen[ -][Bb]efehl)";
+        QTest::newRow("Zip-Datei") << R"(\b[Zz]ip ?[Dd]atei|\bZIP\b|\bZip-Archiv)";
+        QTest::newRow("Popup-Menü") << R"(\bPopup ?[Mm]en[uü])";
+        QTest::newRow("Funktionen von es") << R"(\bes Befehle)";
+        // Event values arrive as text; '1' and '0' are both true in Python.
+        QTest::newRow("'1' oder '0'") << R"(\(Ja/Nein\))";
+    }
+
+    void oneSpellingPerTermInPagesAndTips()
+    {
+        QFETCH(QString, variants);
+        const QRegularExpression rejected(variants);
+        QVERIFY(rejected.isValid());
+        for (const Page &p : shipped().pages())
+            for (const BodyItem &item : p.body)
+                if (!item.example)
+                    QVERIFY2(!rejected.match(item.text).hasMatch(),
+                             qPrintable(QString("page %1: %2").arg(p.id).arg(item.text)));
+        const Vocabulary &v = Vocabulary::shipped();
+        int tips = 0;
+        for (const QString &module : v.imports() + QStringList{"es"})
+            for (const QString &member : v.members(module))
+                if (const Callable *c = v.callable(module + '.' + member)) {
+                    ++tips;
+                    QVERIFY2(!rejected.match(c->summary).hasMatch(), qPrintable(c->name + ": " + c->summary));
+                }
+        QVERIFY(tips > 300);
+    }
+
+    // A signature calls the object the page's title and example name
+    // (meinpopup for popups and easymenus alike); only the caption typo
+    // "playerg" of page 401 is not repeated in its signature.
+    void signatureUsesTheTitlesObject()
+    {
+        int checked = 0;
+        for (const Page &p : shipped().pages()) {
+            const QString title = p.title.section(' ', 0, 0);
+            if (p.signature.isEmpty() || !title.contains('.') || p.id == 401)
+                continue;
+            ++checked;
+            QCOMPARE(p.signature.section('.', 0, 0), title.section('.', 0, 0));
+        }
+        QCOMPARE(shipped().page(401)->signature, QString("player.getOnline()"));
+        QVERIFY(checked > 300);
     }
 
     // Snippets of the original catalogue that could not run on a server, as
@@ -391,6 +494,192 @@ private slots:
             if (next->layout != Page::Template::Arrow || next->id == 71)
                 continue;
             QVERIFY2(next->prev == p.id, qPrintable(QString("%1 -> %2").arg(p.id).arg(p.next)));
+        }
+    }
+
+    // Calls whose tips once taught a wrong or incomplete call.
+    void callTipsOfFixedFunctions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QStringList>("tipMentions");
+        QTest::newRow("es.event: every action") << "es.event" << "es.event(action, eventname [, field, value])"
+            << QStringList{"'initialize'", "'setstring'", "'setint'", "'setfloat'", "'fire'", "'cancel'"};
+        QTest::newRow("es.exists: one call form") << "es.exists" << "es.exists(type, [keygroup,] [key,] name)"
+                                                  << QStringList{};
+        QTest::newRow("es.fire: the input is required") << "es.fire"
+            << "es.fire(userid, target, action [, value [, delay]])" << QStringList{};
+        QTest::newRow("es.keygetvalue: the doubt is told") << "es.keygetvalue"
+            << "es.keygetvalue([keygroup,] key, valuename)" << QStringList{"Ergänzung"};
+        QTest::newRow("vecmath.vector: both forms") << "vecmath.vector" << "vecmath.vector(x, y, z)"
+                                                    << QStringList{"vecmath.vector(source)", "\"x,y,z\""};
+        QTest::newRow("vecmath.Vector: both forms") << "vecmath.Vector" << "vecmath.Vector(x, y, z)"
+                                                    << QStringList{"vecmath.Vector(source)", "\"x,y,z\""};
+        for (const char *f : {"angle", "angles", "cp", "ip", "length", "normalize", "setlength"})
+            QTest::addRow("vecmath.%s: only vecmath 2.0", f)
+                << QStringLiteral("vecmath.%1").arg(QLatin1String(f)) << QString()
+                << QStringList{"Nur vecmath 2.0", QStringLiteral("vec1.%1(").arg(QLatin1String(f))};
+        QTest::newRow("easymenu: the object's name") << "meinpopup.addoption"
+            << "meinpopup.addoption(item, text, state=None, lang=None)" << QStringList{};
+        QTest::newRow("easymenu recache reachable") << "meinpopup.recache" << "meinpopup.recache(users=[])"
+                                                    << QStringList{"pages=None"};
+        QTest::newRow("playerlib.nearCoord") << "playerlib.nearCoord"
+            << "playerlib.nearCoord(coord, distance, filtername=None)" << QStringList{};
+        QTest::newRow("playerlib.uniqueid") << "playerlib.uniqueid" << "playerlib.uniqueid(userid, botname=False)"
+                                            << QStringList{};
+        QTest::newRow("settinglib.create") << "settinglib.create"
+            << "settinglib.create(name, description, type='list', filename=None, filetype='dict')" << QStringList{};
+        QTest::newRow("usermsg.showVGUIPanel") << "usermsg.showVGUIPanel"
+            << "usermsg.showVGUIPanel(users, panelName, visible, data={})" << QStringList{};
+        QTest::newRow("keymenulib.send") << "keymenulib.send" << "keymenulib.send(name, userid, page=None)"
+                                         << QStringList{};
+        QTest::newRow("esamlib.getAddon") << "esamlib.getAddon" << "esamlib.getAddon(basename, log=esamlib.dbglog)"
+                                          << QStringList{};
+        QTest::newRow("installlib.getInstallerFromPath") << "installlib.getInstallerFromPath"
+            << "installlib.getInstallerFromPath(basename, path, log=esamlib.dbglog)" << QStringList{};
+        QTest::newRow("es.getGameName") << "es.getGameName" << "es.getGameName()" << QStringList{"cstrike"};
+    }
+
+    void callTipsOfFixedFunctions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, signature);
+        QFETCH(QStringList, tipMentions);
+        const Callable *c = Vocabulary::shipped().callable(name);
+        QVERIFY2(c, qPrintable(name));
+        if (!signature.isEmpty())
+            QCOMPARE(c->signature, signature);
+        for (const QString &part : tipMentions)
+            QVERIFY2(tipOf(c).contains(part), qPrintable(tipOf(c) + " lacks " + part));
+    }
+
+    void offeredAndKnownNames()
+    {
+        const Vocabulary &v = Vocabulary::shipped();
+        QVERIFY(v.members("es").contains("getGameName"));
+        // Only a wrong wiki example calls it; EventScripts has no such function.
+        QVERIFY(!v.isEsName("getplayervar"));
+    }
+
+    // A tip shows one call: a name, one pair of brackets with balanced
+    // optional parts, no second form.
+    void everySignatureIsOneCallForm()
+    {
+        const Vocabulary &v = Vocabulary::shipped();
+        const QStringList names = allCallables(v);
+        QVERIFY(names.size() > 300);
+        for (const QString &name : names) {
+            const QString sig = v.callable(name)->signature;
+            if (sig.isEmpty())
+                continue;
+            int round = 0, square = 0;
+            bool balanced = true;
+            for (const QChar ch : sig.mid(name.size())) {
+                round += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+                square += ch == '[' ? 1 : ch == ']' ? -1 : 0;
+                balanced = balanced && round >= 0 && square >= 0;
+            }
+            QVERIFY2(sig.startsWith(name + '(') && sig.endsWith(')') && balanced && round == 0 && square == 0
+                         && !sig.contains(" / ") && sig.count(name + '(') == 1,
+                     qPrintable(sig));
+        }
+    }
+
+    // Pages and tips use one set of parameter names: a parameter line on a
+    // command page ("key: ...") and a call in the text of any page name
+    // only parameters of the function's signature (or of a second form the
+    // tip's text shows). A call assigned to a variable is example code and
+    // uses the example's variables.
+    void pagesUseTheParameterNamesOfTheTips()
+    {
+        const Vocabulary &v = Vocabulary::shipped();
+        static const QRegularExpression parameterLine(
+            QStringLiteral(R"(^([a-z_][A-Za-z0-9_]*(?:, [a-z_][A-Za-z0-9_]*)*)(?: \(optional\))?: )"));
+        static const QRegularExpression call(QStringLiteral(R"((=\s*)?\b([A-Za-z_][A-Za-z0-9_.]*)\(([^()]*)\))"));
+        static const QRegularExpression bare(
+            QStringLiteral(R"(^\s*[A-Za-z_][A-Za-z0-9_]*(\s*,\s*[A-Za-z_][A-Za-z0-9_]*)*\s*$)"));
+        static const QSet<QString> literals = {"True", "False", "None"};
+        auto namesOf = [&](const QString &name, const QString &signature) {
+            QStringList names = parametersOf(signature);
+            const Callable *c = v.callable(name);
+            const QString last = name.section('.', -1);
+            for (const QRegularExpressionMatch &form : call.globalMatch(c ? c->summary : QString()))
+                if (form.captured(2).section('.', -1) == last)
+                    names += parametersOf(form.captured(2) + '(' + form.captured(3) + ')');
+            return names;
+        };
+        for (const Page &p : Catalogue::shipped().pages()) {
+            const QString module = p.category == "import" ? p.insert.mid(7) : QString();
+            const QStringList own = namesOf(p.signature.left(p.signature.indexOf('(')), p.signature);
+            for (const BodyItem &item : p.body) {
+                if (item.example)
+                    continue;
+                const QString where = QStringLiteral("page %1: %2").arg(p.id).arg(item.text);
+                const QRegularExpressionMatch m = parameterLine.match(item.text);
+                if (!p.signature.isEmpty() && m.hasMatch())
+                    for (const QString &name : m.captured(1).split(", "))
+                        QVERIFY2(own.contains(name), qPrintable(where));
+                for (const QRegularExpressionMatch &c : call.globalMatch(item.text)) {
+                    if (!c.captured(1).isEmpty() || !bare.match(c.captured(3)).hasMatch())
+                        continue; // example code, or a call with concrete values
+                    QString name = c.captured(2);
+                    if (!v.callable(name) && !module.isEmpty())
+                        name = module + '.' + name;
+                    const Callable *known = v.callable(name);
+                    if (!known || known->signature.isEmpty())
+                        continue;
+                    const QStringList allowed = namesOf(name, known->signature);
+                    for (const QString &arg : c.captured(3).split(',')) {
+                        const QString a = arg.trimmed();
+                        QVERIFY2(literals.contains(a) || allowed.contains(a),
+                                 qPrintable(where + " -- " + known->signature));
+                    }
+                }
+            }
+        }
+    }
+
+    // Where two pages explain one name (a popup's and an easymenu's method),
+    // the one tip names every parameter of both.
+    void aSharedNameReachesEveryPagesParameters()
+    {
+        const Vocabulary &v = Vocabulary::shipped();
+        int shared = 0;
+        QHash<QString, int> pagesPerName;
+        for (const Page &p : Catalogue::shipped().pages())
+            if (!p.signature.isEmpty())
+                ++pagesPerName[p.signature.left(p.signature.indexOf('('))];
+        for (const Page &p : Catalogue::shipped().pages()) {
+            const QString name = p.signature.left(p.signature.indexOf('('));
+            if (p.signature.isEmpty() || pagesPerName.value(name) < 2)
+                continue;
+            ++shared;
+            const QString tip = tipOf(v.callable(name));
+            for (const QString &param : parametersOf(p.signature))
+                QVERIFY2(tip.contains(QRegularExpression("\\b" + param + "\\b")),
+                         qPrintable(QString("page %1: %2 not in the tip %3").arg(p.id).arg(param, tip)));
+        }
+        QVERIFY(shared >= 20);
+    }
+
+    // An event's page names every key of its own that the editor offers;
+    // the es_ keys EventScripts adds are described as a group.
+    void eventPagesNameTheirKeys()
+    {
+        const Vocabulary &v = Vocabulary::shipped();
+        for (const QString &event : v.eventList()) {
+            const int id = v.pageFor(event).page;
+            if (!id || id == 103) // round_end is given word for word
+                continue;
+            QStringList text;
+            for (const BodyItem &item : Catalogue::shipped().page(id)->body)
+                if (!item.example)
+                    text << item.text;
+            const QString all = text.join('\n');
+            for (const QString &key : v.eventKeys(event))
+                if (!key.startsWith("es_"))
+                    QVERIFY2(all.contains(QRegularExpression("(?<![A-Za-z0-9_])" + key + "(?![A-Za-z0-9_])")),
+                             qPrintable(QString("page %1 (%2) lacks %3").arg(id).arg(event, key)));
         }
     }
 };

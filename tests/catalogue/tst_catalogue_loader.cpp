@@ -1,5 +1,6 @@
 #include "catalogue/Catalogue.h"
 #include "core/Failure.h"
+#include "core/WindowTable.h"
 
 #include "Fixture.h"
 
@@ -131,6 +132,39 @@ private slots:
                              .replace(R"("category": "import")", R"("category": "command")")
                              .replace(R"("title": "Beschreibung Os")", R"("title": "Beschreibung Os", "signature": "os.getcwd")"))
             << QStringList{"Seite 30", "signature", "Aufruf"};
+        // Each part of a page is checked where it is read.
+        const auto page = [&](const char *from, const char *to) {
+            return pagesOnly(QByteArray(kPages).replace(from, to));
+        };
+        QTest::newRow("unknown category") << page(R"("category": "import")", R"("category": "modul")")
+                                          << QStringList{"Seite 30", "Kategorie", "modul"};
+        QTest::newRow("unknown template") << page(R"("template": "arrow")", R"("template": "pfeil")")
+                                          << QStringList{"Seite 30", "Vorlage", "pfeil"};
+        QTest::newRow("back link on a name page")
+            << pagesOnly(QByteArray(kPages)
+                             .replace(R"("template": "arrow", "prev")", R"("template": "name", "prev")")
+                             .replace(R"("insert": "import os.path", )", ""))
+            << QStringList{"Seite 32", "\"prev\"", "Pfeilseiten"};
+        QTest::newRow("tooltips no object") << page(R"("next": 32,)", R"("next": 32, "tooltips": ["ok"],)")
+                                            << QStringList{"Seite 30, tooltips", "Objekt"};
+        QTest::newRow("unknown tooltip") << page(R"("next": 32,)", R"("next": 32, "tooltips": {"weiter": "x"},)")
+                                         << QStringList{"Seite 30, tooltips", "weiter"};
+        QTest::newRow("position of one number") << page(R"("next": 32,)", R"("next": 32, "pos": [5],)")
+                                                << QStringList{"Seite 30", "\"pos\"", "zwei Zahlen"};
+        QTest::newRow("size not positive") << page(R"("next": 32,)", R"("next": 32, "size": [400, 0],)")
+                                           << QStringList{"Seite 30", "\"size\"", "positiv"};
+        QTest::newRow("body no list") << page(R"j("body": ["Text", {"example": ["import os", "\tos.getcwd()"]}])j",
+                                              R"("body": "Text")")
+                                      << QStringList{"Seite 30", "\"body\" fehlt oder ist keine Liste"};
+        QTest::newRow("text line with a break") << page(R"("body": ["Text",)", R"("body": ["Te\rxt",)")
+                                                << QStringList{"Seite 30", "Textzeile", "Zeilenumbruch"};
+        QTest::newRow("example line no text") << page(R"j(["import os", "\tos.getcwd()"])j", R"(["import os", 7])")
+                                              << QStringList{"Seite 30", "Beispielzeile", "kein Text"};
+        QTest::newRow("editable no truth value")
+            << page(R"j({"example": ["import os", "\tos.getcwd()"]})j", R"({"example": [], "editable": "ja"})")
+            << QStringList{"Seite 30", "\"editable\""};
+        QTest::newRow("body entry neither") << page(R"("body": ["Text",)", R"("body": [3,)")
+                                            << QStringList{"Seite 30", "weder Text noch Beispielfeld"};
         QTest::newRow("broken JSON")
             << pagesOnly(QByteArray(kPages).replace("]}", "]"))
             << QStringList{"pages.json", "JSON"};
@@ -230,6 +264,44 @@ private slots:
         broken.truncate(broken.size() / 2);
         QVERIFY_THROWS_EXCEPTION(Failure, Catalogue::fromBinary(broken));
         QVERIFY_THROWS_EXCEPTION(Failure, Catalogue::fromBinary(QByteArray("nonsense")));
+    }
+
+    // The build refuses a page id the window table does not give description
+    // pages, and says which numbers are free.
+    void pageIdsFollowTheWindowTable_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QStringList>("fragments");
+        const QString free = QStringLiteral("frei sind ") + windowtable::freeNumbersText();
+        const QByteArray after = QByteArray::number(windowtable::afterLast());
+        QTest::newRow("after the table") << after << QStringList{"pages.json, Seite " + after, free};
+        QTest::newRow("no row") << QByteArray("532") << QStringList{"Seite 532", free};
+        const int firstFree = windowtable::numbers(windowtable::kFree).value(0, 268);
+        QTest::newRow("free row") << QByteArray::number(firstFree)
+                                  << QStringList{QStringLiteral("Seite %1").arg(firstFree), free};
+        QTest::newRow("another window's") << QByteArray("269") << QStringList{"Seite 269", free};
+        QTest::newRow("text page's") << QByteArray("138") << QStringList{"Seite 138", free};
+        // A table number without its page: the whole table must be described.
+        QTest::newRow("pages missing") << QByteArray("36")
+                                       << QStringList{"Nummer 514 ist eine Beschreibungsseite, die keine Datei"};
+    }
+
+    void pageIdsFollowTheWindowTable()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(QStringList, fragments);
+        Fixture fixture;
+        const QByteArray pages =
+            QByteArray(kPages).replace(R"("id": 32)", R"("id": )" + id).replace(R"("next": 32)", R"("next": )" + id);
+        const Catalogue c = load({{"pages.json", pages}}, fixture);
+        try {
+            c.checkWindowNumbers();
+            QFAIL("the page ids were accepted");
+        } catch (const Failure &f) {
+            for (const QString &fragment : fragments)
+                QVERIFY2(f.message().contains(fragment), qPrintable(f.message() + " lacks " + fragment));
+        }
+        Catalogue::shipped().checkWindowNumbers();
     }
 
     void shippedCatalogueLoads()

@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 // "Addons": the maker's submenu, the pages and the archive downloads into
-// the current folder.
+// the folder the user chooses.
 class TestAddons : public QObject
 {
     Q_OBJECT
@@ -42,7 +42,7 @@ private slots:
     void repeatedDownloadReplacesTheFile();
     void failedDownloadLeavesNoTrace_data();
     void failedDownloadLeavesNoTrace();
-    void downloadGoesIntoTheCurrentFolder();
+    void downloadAsksForItsFolder();
     void stoppedDownloadKeepsTheOldFile_data();
     void stoppedDownloadKeepsTheOldFile();
 
@@ -50,6 +50,13 @@ private:
     QAction *entry(const QString &addon, int position) const;
     const AddonRecord &record(const QString &addon) const;
     void run(QAction *action) { runCommand([action] { menucommand::handler(action)(); }); }
+    // "Downloaden", the folder dialog answered with `folder` (the test's own
+    // folder unless told).
+    void download(const AddonRecord &a, const QString &folder = {})
+    {
+        m_prompts->paths << (folder.isNull() ? m_dir->path() : folder);
+        run(entry(a.name, 1));
+    }
     QStringList files() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }
 
     WindowRegistry m_registry;
@@ -58,7 +65,6 @@ private:
     TestServer m_server;
     std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
 };
 
 void TestAddons::initTestCase()
@@ -71,20 +77,17 @@ void TestAddons::initTestCase()
     auto *downloads = m_http.findChild<AddonDownloads *>();
     QVERIFY(downloads);
     downloads->ArchiveURL = m_server.url(QStringLiteral("/addons/"));
-    m_previousDir = QDir::currentPath();
 }
 
 void TestAddons::init()
 {
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
     m_server.log.clear();
 }
 
 void TestAddons::cleanup()
 {
-    QDir::setCurrent(m_previousDir);
     m_dir.reset();
     m_prompts.reset();
 }
@@ -206,7 +209,7 @@ void TestAddons::downloadSavesUnderTheLocalName()
     const AddonRecord &a = record(QStringLiteral("Willkommen"));
     QVERIFY(a.archive != a.localName);
     m_server.set(QStringLiteral("/addons/") + a.archive, QByteArray("PK\x03\x04 willkommen", 16));
-    run(entry(a.name, 1));
+    download(a);
 
     QCOMPARE(m_prompts->texts("error"), QStringList());
     QCOMPARE(m_server.paths(), QStringList{QStringLiteral("/addons/") + a.archive});
@@ -225,7 +228,7 @@ void TestAddons::repeatedDownloadReplacesTheFile()
     const QString path = QDir(m_dir->path()).filePath(a.localName);
     for (const QByteArray &body : {QByteArray("erste Fassung, etwas laenger"), QByteArray("zweite")}) {
         m_server.set(QStringLiteral("/addons/") + a.archive, body);
-        run(entry(a.name, 1));
+        download(a);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), body);
@@ -263,7 +266,7 @@ void TestAddons::failedDownloadLeavesNoTrace()
     TestServer::Response answer{status, QByteArray(4000, 'z'), {}, truncateAt};
     answer.headers.append(qMakePair(QByteArray("Location"), m_server.url(QStringLiteral("/woanders")).toUtf8()));
     m_server.set(QStringLiteral("/addons/") + a.archive, answer);
-    run(entry(a.name, 1));
+    download(a);
 
     QCOMPARE(m_prompts->texts("error").size(), 1);
     if (!error.isEmpty())
@@ -282,7 +285,7 @@ void TestAddons::failedDownloadLeavesNoTrace()
     // The next attempt that gets through creates the file anew.
     m_prompts->clear();
     m_server.set(QStringLiteral("/addons/") + a.archive, QByteArray("neu"));
-    run(entry(a.name, 1));
+    download(a);
     QCOMPARE(m_prompts->texts("error"), QStringList());
     QFile fresh(path);
     QVERIFY(fresh.open(QIODevice::ReadOnly));
@@ -325,7 +328,7 @@ void TestAddons::stoppedDownloadKeepsTheOldFile()
         });
         abbrechen.start(10);
     }
-    run(entry(a.name, 1));
+    download(a);
     downloads->archiveLimits = saved;
 
     QCOMPARE(m_prompts->texts("error").size(), error.isEmpty() ? 0 : 1);
@@ -336,26 +339,33 @@ void TestAddons::stoppedDownloadKeepsTheOldFile()
     QCOMPARE(testfiles::readFile(path), QByteArray("altes Archiv"));
 }
 
-void TestAddons::downloadGoesIntoTheCurrentFolder()
+void TestAddons::downloadAsksForItsFolder()
 {
-    // A script saved elsewhere moves the current folder; the archive follows it.
     const AddonRecord &a = record(QStringLiteral("Regeln"));
     m_server.set(QStringLiteral("/addons/") + a.archive, QByteArray("regeln"));
-    QTemporaryDir scripts;
-    QVERIFY(QDir::setCurrent(scripts.path()));
-    run(entry(a.name, 1));
-    QVERIFY(QFile::exists(QDir(scripts.path()).filePath(a.localName)));
+    QTemporaryDir other;
+    download(a, other.path());
+    QCOMPARE(m_prompts->texts("folder"), QStringList{AddonDownloads::folderTitle()});
+    QVERIFY(QFile::exists(QDir(other.path()).filePath(a.localName)));
     QCOMPARE(files(), QStringList());
+    // The next dialog starts in the folder chosen last.
+    download(a, QString(""));
+    QCOMPARE(m_prompts->lastDirectory, other.path());
+
+    // Cancelled: nothing is requested.
+    m_server.log.clear();
+    m_prompts->clear();
+    download(a, QString(""));
+    QCOMPARE(m_server.log.size(), 0);
+    QCOMPARE(m_prompts->calls.size(), 1);
 
     // A folder that cannot be written to fails before anything is requested.
-    QDir(scripts.path()).mkdir(QStringLiteral("gesperrt"));
-    const QString locked = QDir(scripts.path()).filePath(QStringLiteral("gesperrt"));
+    QDir(other.path()).mkdir(QStringLiteral("gesperrt"));
+    const QString locked = QDir(other.path()).filePath(QStringLiteral("gesperrt"));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    QVERIFY(QDir::setCurrent(locked));
-    m_server.log.clear();
     if (::access(qPrintable(locked), W_OK) == 0)
         QSKIP("running with rights that ignore folder permissions");
-    run(entry(a.name, 1));
+    download(a, locked);
     QCOMPARE(m_prompts->texts("error").size(), 1);
     QCOMPARE(m_server.log.size(), 0);
 }

@@ -10,6 +10,7 @@
 #include "core/Hosts.h"
 #include "core/MenuCommand.h"
 #include "core/WindowRegistry.h"
+#include "core/WindowTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,18 +124,22 @@ void TestContributors::recordsAndMenu()
 
 void TestContributors::windowsUseOnlyFreeNumbers()
 {
-    // Numbers that no catalogue or text page takes.
-    QSet<int> free{10, 14, 16, 17, 19, 20, 23, 26, 27, 29, 31, 33, 34, 271, 272, 443};
-    for (int n = 95; n <= 102; ++n)
-        free << n;
-    for (int n = 248; n <= 266; ++n)
-        free << n;
+    // Each record's windows take the numbers of their use in the window
+    // table, in record order; records without such a window get none.
+    const QList<Contributor> &people = contributors::records();
+    QList<int> contacts;
+    for (int i = 0; i < people.size(); ++i) {
+        QVERIFY(windowtable::useOf(community::profileWindows().at(i)) == "Profile");
+        const int contact = community::contactWindows().at(i);
+        QCOMPARE(contact != 0, !people.at(i).mailbox.isEmpty());
+        if (contact)
+            contacts << contact;
+    }
+    QCOMPARE(community::profileWindows(), windowtable::numbers("Profile"));
+    QCOMPARE(contacts, windowtable::numbers("Contact"));
     QList<int> used = community::profileWindows() + community::contactWindows()
                       + community::addonDescriptionWindows() + community::addonInstallationWindows();
     used.removeAll(0);
-    QCOMPARE(QSet<int>(used.cbegin(), used.cend()).size(), used.size());
-    for (int n : used)
-        QVERIFY2(free.contains(n), qPrintable(QString::number(n)));
     for (int n : used)
         QVERIFY(m_registry.window(n));
     for (int n : {community::ContactForm, community::BoardDownloads, community::BoardPublish})

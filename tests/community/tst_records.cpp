@@ -2,6 +2,7 @@
 // mistake is reported as. The build runs the same loader over the shipped
 // files; the other tests look at what those records show.
 #include "community/Records.h"
+#include "core/WindowTable.h"
 #include "core/Failure.h"
 #include "textpages/ErrorPageContent.h"
 
@@ -33,6 +34,7 @@ private slots:
     void badDataIsRefused_data();
     void badDataIsRefused();
     void installationPageNumbersItsSteps();
+    void recordWindowsFollowTheTable();
 };
 
 void TestRecords::badDataIsRefused_data()
@@ -71,7 +73,9 @@ void TestRecords::badDataIsRefused_data()
     QTest::newRow("error page ok") << "errorPages" << QByteArray(R"({"errorPages": [)" + page + "]}") << "ok";
     QTest::newRow("error page number")
         << "errorPages" << QByteArray(R"({"errorPages": [)" + QByteArray(page).replace("520", "519") + "]}")
-        << "f.json, Seite 519: die Seitennummer liegt nicht zwischen 520 und 528";
+        << QStringLiteral("f.json, Seite 519: die Fenstertabelle (core/WindowTable.h) hat 519 nicht für "
+                          "Fehlerseiten; frei sind ")
+                  + windowtable::freeNumbersText();
     QTest::newRow("error page without code")
         << "errorPages" << QByteArray(R"({"errorPages": [)" + QByteArray(page).replace(R"(["y"])", "[]") + "]}")
         << R"(f.json, Seite 520: "right" fehlt oder ist leer)";
@@ -112,6 +116,43 @@ void TestRecords::installationPageNumbersItsSteps()
                           "   Server-Konsole ein (über RCON: rcon es_load rules)."}));
     QCOMPARE(page.loadCommand, QStringLiteral("es_load rules"));
     QVERIFY(page.okButton);
+}
+
+void TestRecords::recordWindowsFollowTheTable()
+{
+    const QList<int> profiles = windowtable::numbers("Profile");
+    const QList<int> contacts = windowtable::numbers("Contact");
+    QList<Contributor> people(profiles.size());
+    for (qsizetype i = 0; i < people.size(); ++i)
+        people[i].mailbox = QStringLiteral("m%1").arg(i);
+    // One without a mailbox: the contact numbers go to the others in order.
+    people[1].mailbox.clear();
+    QList<AddonRecord> addons(windowtable::count("AddonInstallation"));
+    for (qsizetype i = 0; i < addons.size(); ++i)
+        addons[i].installationPage = AddonPageData{};
+    for (qsizetype i = 0; i < windowtable::count("AddonDescription"); ++i)
+        addons[i].descriptionPage = AddonPageData{};
+
+    people.append(Contributor{});
+    const QString tooMany = outcome([&] { records::windowsOf(people, addons); });
+    QVERIFY2(tooMany.startsWith(QStringLiteral("Die Fenstertabelle (core/WindowTable.h) hat %1 Nummern \"Profile\", "
+                                               "aber %2 Mitwirkende")
+                                    .arg(profiles.size())
+                                    .arg(people.size())),
+             qPrintable(tooMany));
+    people.removeLast();
+    people[1].mailbox = QStringLiteral("m1");
+    QVERIFY(outcome([&] { records::windowsOf(people, addons); }).contains(QStringLiteral("\"Contact\"")));
+    people[1].mailbox.clear();
+
+    const records::RecordWindows w = records::windowsOf(people, addons);
+    QCOMPARE(w.profiles, profiles);
+    QCOMPARE(w.contacts.at(0), contacts.at(0));
+    QCOMPARE(w.contacts.at(1), 0);
+    QCOMPARE(w.contacts.at(2), contacts.at(1));
+    QCOMPARE(w.contacts.last(), contacts.last());
+    QCOMPARE(w.addonInstallations, windowtable::numbers("AddonInstallation"));
+    QCOMPARE(w.addonDescriptions.last(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

@@ -4,6 +4,7 @@
 #include "core/Failure.h"
 #include "core/MenuCommand.h"
 #include "core/WindowRegistry.h"
+#include "core/WindowTable.h"
 #include "core/WindowShow.h"
 
 #include <QAction>
@@ -65,21 +66,28 @@ void TestCore::codecFindsUnencodableCharacters()
 
 void TestCore::registryStartupOrder()
 {
+    // The window table's rows give the order; free numbers have no place in it.
     const QList<int> &order = WindowRegistry::startupOrder();
-    // 514; 2-8; 11; 9, 10; 12-267; 269-513; 515-528; 529-531; 535, 536
+    QCOMPARE(order, windowtable::startupOrder());
     QCOMPARE(order.first(), 514);
-    QCOMPARE(order.mid(1, 10), (QList<int>{2, 3, 4, 5, 6, 7, 8, 11, 9, 10}));
-    QCOMPARE(order.at(11), 12);
-    QVERIFY(!order.contains(268));
-    QVERIFY(!order.contains(1));
-    QVERIFY(!order.contains(532));
-    QCOMPARE(order.count(514), 1);
-    QCOMPARE(order.last(), 536);
     QCOMPARE(QSet<int>(order.cbegin(), order.cend()).size(), order.size());
-    QCOMPARE(order.size(), 1 + 7 + 1 + 2 + 256 + 245 + 14 + 3 + 2);
-    const qsizetype at267 = order.indexOf(267);
-    QCOMPARE(order.at(at267 + 1), 269);
-    QCOMPARE(order.at(order.indexOf(513) + 1), 515);
+    // 1 is the main window; there is no window 268.
+    const QList<int> free = windowtable::numbers(windowtable::kFree);
+    for (const int n : QList<int>{1, 268, windowtable::afterLast()} + free)
+        QVERIFY2(!order.contains(n), qPrintable(QString::number(n)));
+    QVERIFY(windowtable::useOf(windowtable::afterLast()) == windowtable::kFree);
+    // The message lists them all.
+    const QString text = windowtable::freeNumbersText();
+    QVERIFY2(text.endsWith(QStringLiteral("jede ab %1").arg(windowtable::afterLast())), qPrintable(text));
+    for (const int n : free)
+        QVERIFY2(text.contains(QString::number(n) + QLatin1Char(' ')) || text.contains(QString::number(n) + ','),
+                 qPrintable(text));
+    // A use's numbers come in start-up order, which is not number order.
+    const QList<int> pages = windowtable::numbers("DescriptionPage");
+    QCOMPARE(pages.first(), 514);
+    QCOMPARE(pages.at(1), 12);
+    for (qsizetype i = 1; i < pages.size(); ++i)
+        QVERIFY(order.indexOf(pages[i - 1]) < order.indexOf(pages[i]));
 }
 
 void TestCore::registryCreatesOnceInOrder()
@@ -111,6 +119,16 @@ void TestCore::registryRefusesDuplicatesAndStrangers()
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(12, factory));
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(268, factory));
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(1, factory));
+    for (const int n : windowtable::numbers(windowtable::kFree))
+        QVERIFY_THROWS_EXCEPTION(Failure, registry.add(n, factory));
+    try {
+        registry.add(268, factory);
+        QFAIL("a number without a row was taken");
+    } catch (const Failure &f) {
+        QCOMPARE(f.message(), QStringLiteral("Fenster 268 gehört nicht zur Startreihenfolge (core/WindowTable.h); "
+                                             "frei sind ")
+                                  + windowtable::freeNumbersText());
+    }
     registry.createAll();
     QVERIFY_THROWS_EXCEPTION(Failure, registry.add(13, factory));
 }

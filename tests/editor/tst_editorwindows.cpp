@@ -68,15 +68,10 @@ class TestEditorWindows : public QObject
 private slots:
     void init()
     {
-        m_home = QDir::currentPath();
         m_tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tmp->isValid());
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_home);
-        m_tmp.reset();
-    }
+    void cleanup() { m_tmp.reset(); }
 
     void discardThenLocalAuthorInfo();
     void globalAuthorInfoAndNo();
@@ -95,7 +90,6 @@ private slots:
 private:
     QString path(const QString &name) const { return m_tmp->filePath(name); }
     std::unique_ptr<QTemporaryDir> m_tmp;
-    QString m_home;
 };
 
 void TestEditorWindows::discardThenLocalAuthorInfo()
@@ -333,14 +327,32 @@ void TestEditorWindows::tickWritesStampedFileAndSchliessenStops()
     QCOMPARE(testfiles::readFile(path("Skripte/2009-05-01_14-03-09.py")), QByteArray("print 1\r\nprint 2"));
     QVERIFY(!f.editor.isScriptModified());
 
-    // An empty path writes into the current folder; so does an empty script.
-    QDir::setCurrent(m_tmp->path());
+    // Before any script was opened or saved, an empty path writes into the
+    // folder the program started in; so does an empty script.
     w->Edit1->clear();
     f.editor.clearScriptLines();
     now = now.addSecs(120);
     w->Timer1Timer();
-    QCOMPARE(testfiles::readFile(path("2009-05-01_14-05-09.py")), QByteArray());
+    const QString started = QDir::current().filePath(QStringLiteral("2009-05-01_14-05-09.py"));
+    QCOMPARE(testfiles::readFile(started), QByteArray());
+    QFile::remove(started);
     QVERIFY(prompts.texts("error").isEmpty());
+
+    // Once a script was saved, an empty or relative path means its folder,
+    // and the folder picker starts there.
+    prompts.paths << path("Skripte/mein");
+    QVERIFY(f.files.saveAs());
+    now = now.addSecs(120);
+    w->Timer1Timer();
+    QVERIFY(QFile::exists(path("Skripte/2009-05-01_14-07-09.py")));
+    QVERIFY(QDir(path("Skripte")).mkpath("alt"));
+    w->Edit1->setText(QStringLiteral("alt"));
+    now = now.addSecs(120);
+    w->Timer1Timer();
+    QVERIFY(QFile::exists(path("Skripte/alt/2009-05-01_14-09-09.py")));
+    w->Button1Click();
+    QCOMPARE(prompts.lastDirectory, f.files.lastFolder());
+    w->Edit1->clear();
 
     w->CheckBoxes[0]->setChecked(true);
     w->BitBtn1->click();

@@ -31,15 +31,10 @@ private slots:
     // A fresh folder for every case.
     void init()
     {
-        m_home = QDir::currentPath();
         m_tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tmp->isValid());
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_home);
-        m_tmp.reset();
-    }
+    void cleanup() { m_tmp.reset(); }
 
     void nameRule_data();
     void nameRule();
@@ -63,7 +58,6 @@ private slots:
 private:
     QString path(const QString &name) const { return m_tmp->filePath(name); }
     std::unique_ptr<QTemporaryDir> m_tmp;
-    QString m_home;
 };
 
 void TestScriptFiles::nameRule_data()
@@ -290,9 +284,11 @@ void TestScriptFiles::saveAsAppliesNameRuleAndClearsFlag()
     QVERIFY(files.saveAs());
     QCOMPARE(testfiles::readFile(path("my.folder/test.py")), QByteArray("import es\r\ndef load():"));
     QVERIFY(!editor.isScriptModified());
-    QCOMPARE(QDir::currentPath(), QDir(path("my.folder")).canonicalPath());
+    QCOMPARE(files.lastFolder(), QDir(path("my.folder")).absolutePath());
     QCOMPARE(prompts.lastFilters, QStringList{"Python  (*.py)"});
     QVERIFY(prompts.lastConfirmOverwrite); // "Speichern unter..." asks before replacing
+    files.open(); // cancelled; the open dialog starts in the folder of the save
+    QCOMPARE(prompts.lastDirectory, files.lastFolder());
 
     // Cancelled: nothing written, flag as it was.
     InsertSnippet(&editor, "x");
@@ -422,7 +418,7 @@ void TestScriptFiles::openAsksFirstWhenModified()
     QCOMPARE(editor.scriptLines(), expectedLines);
     if (opened) {
         QCOMPARE(prompts.lastFilters, (QStringList{"Python files (*.py)", "Tex files (*.txt)"}));
-        QCOMPARE(QDir::currentPath(), QDir(path("sub")).canonicalPath());
+        QCOMPARE(files.lastFolder(), QDir(path("sub")).absolutePath());
         QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0L);
         QVERIFY(!editor.isUndoAvailable());
         // Loading keeps the flag: saved or unmodified text is clean, the rest stays modified.

@@ -34,16 +34,18 @@ int ScriptedPrompts::choose(const QString &text, const QStringList &buttons, int
     return choices.isEmpty() ? -1 : choices.dequeue();
 }
 
-QString ScriptedPrompts::openFile(const QString &title, const QString &, const QStringList &filters)
+QString ScriptedPrompts::openFile(const QString &title, const QString &directory, const QStringList &filters)
 {
+    lastDirectory = directory;
     calls.append({QStringLiteral("open"), title});
     lastFilters = filters;
     return paths.isEmpty() ? QString() : paths.dequeue();
 }
 
-QString ScriptedPrompts::saveFile(const QString &title, const QString &, const QStringList &filters,
+QString ScriptedPrompts::saveFile(const QString &title, const QString &directory, const QStringList &filters,
                                   const QString &defaultSuffix, bool confirmOverwrite)
 {
+    lastDirectory = directory;
     lastConfirmOverwrite = confirmOverwrite;
     calls.append({QStringLiteral("save"), title});
     lastFilters = filters;
@@ -51,8 +53,9 @@ QString ScriptedPrompts::saveFile(const QString &title, const QString &, const Q
     return paths.isEmpty() ? QString() : paths.dequeue();
 }
 
-QString ScriptedPrompts::folder(const QString &title, const QString &)
+QString ScriptedPrompts::folder(const QString &title, const QString &directory)
 {
+    lastDirectory = directory;
     calls.append({QStringLiteral("folder"), title});
     return paths.isEmpty() ? QString() : paths.dequeue();
 }

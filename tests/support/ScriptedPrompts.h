@@ -42,7 +42,9 @@ public:
     QString folder(const QString &title, const QString &directory) override;
     bool printSetup(QPrinter &printer) override;
 
-    // Filters and suffix of the last file dialog, for tests that check them.
+    // Start folder, filters and suffix of the last file or folder dialog, for
+    // tests that check them.
+    QString lastDirectory;
     QStringList lastFilters;
     QString lastSuffix;
     bool lastConfirmOverwrite = true;

@@ -258,6 +258,11 @@ private slots:
         QCOMPARE(page(number)->findChild<QPlainTextEdit *>()->toPlainText(), text);
         if (number != 2)
             QVERIFY(all.contains(QStringLiteral("python:")));
+        // The spelling of the description pages; indented code is "eingerückt".
+        static const QRegularExpression variants(QStringLiteral(
+            "[Ee]ingeschoben|Einschieben|\\bScripte[n]?\\b|\\bChat ?[Bb]efehl|\\bPython ?[Ff]unktion|\\bKonsolen[ -][Bb]efehl|"
+            "\\bPopup ?[Mm]en|\\b[Zz]ip ?[Dd]atei|\\b3D ?Vektor|\\bChat[ -][Zz]eile|\\b[Dd]efuse ?[Kk]it|\\bIndexe\\b"));
+        QVERIFY2(!variants.match(text).hasMatch(), qPrintable(variants.match(text).captured()));
     }
 
     void errorPageLineScheme()
