@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -137,7 +138,7 @@ bool JournalEntry::parse(const QByteArray &bytes, JournalEntry *entry, QString *
     }
     const QByteArray text = bytes.mid(end + 2);
     if (text.size() != size) {
-        *reason = QStringLiteral("unvollständig: %1 von %2 Bytes").arg(text.size()).arg(size);
+        *reason = QStringLiteral("%1 statt %2 Bytes Text").arg(text.size()).arg(size);
         return false;
     }
     if (!QByteArrayView(text).isValidUtf8()) {
@@ -207,10 +208,16 @@ RecoveryJournal::RecoveryJournal(ScriptFiles &files, const QString &folder, QObj
                                                       .arg(QCoreApplication::applicationPid())
                                                   + kSuffix);
     m_writer.setMaxThreadCount(1);
-    for (QTimer *timer : {&m_timer, &m_pause}) {
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, &RecoveryJournal::update);
-    }
+    m_timer.setSingleShot(true);
+    m_pause.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &RecoveryJournal::update);
+    // Every write goes to the disk (QSaveFile syncs it): a pause writes
+    // early only when the last write is as old as the longest wait, so a
+    // large script is written at most about every two seconds.
+    connect(&m_pause, &QTimer::timeout, this, [this] {
+        if (QDateTime::currentMSecsSinceEpoch() - m_lastWriteMs >= m_timer.interval())
+            update();
+    });
     m_timer.setInterval(kDelayMs);
     m_pause.setInterval(kPauseMs);
 
@@ -279,6 +286,7 @@ void RecoveryJournal::update()
     entry.caretLine = int(editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                                 editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
     entry.changedMs = m_lastChangeMs;
+    m_lastWriteMs = QDateTime::currentMSecsSinceEpoch();
     m_writing = true;
     m_mayExist = m_touched = true;
     m_writer.start([this, own = m_own, entry = std::move(entry)] {

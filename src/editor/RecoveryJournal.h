@@ -35,7 +35,8 @@ struct JournalEntry {
 // A change only starts timers. When typing pauses, or two seconds after the
 // first change not yet written, the text is copied and written on a thread
 // of its own, through QSaveFile, so a keystroke never waits for the disk and
-// a crash during a write leaves the previous journal whole. Each journal has a lock file that tells whether its instance still
+// a crash during a write leaves the previous journal whole. Writes come at
+// most about every two seconds. Each journal has a lock file that tells whether its instance still
 // runs; journals whose lock is stale belong to an instance that ended
 // abnormally.
 class RecoveryJournal : public QObject
@@ -43,7 +44,8 @@ class RecoveryJournal : public QObject
     Q_OBJECT
 public:
     // Written at the latest this long after a change, and earlier once
-    // typing pauses for kPauseMs, so that writes seldom meet keystrokes.
+    // typing pauses for kPauseMs (so that writes seldom meet keystrokes)
+    // if the last write is that long ago.
     static constexpr int kDelayMs = 2000;
     static constexpr int kPauseMs = 300;
 
@@ -93,6 +95,7 @@ private:
     QTimer m_timer; // the latest moment, from the first change not written
     QTimer m_pause; // restarted by every change
     qint64 m_lastChangeMs = 0;
+    qint64 m_lastWriteMs = 0; // when the last write was started
     bool m_writing = false;
     bool m_again = false;        // the timer ran out during a write
     bool m_mayExist = false;     // a journal was written and not removed since
