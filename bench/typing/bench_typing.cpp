@@ -46,10 +46,21 @@ struct Figures {
     double key = 0, painted = 0;
 };
 
-// Types "x" at the end of lines near `line`, the caret put there first and
+struct Key {
+    const char *name;
+    int code;
+    const char *text;
+};
+const Key kTyped{"x", Qt::Key_X, "x"};
+// A deletion lets the horizontal scroll range shrink; a line break indents.
+const Key kBackspace{"Backspace", Qt::Key_Backspace, "\b"};
+const Key kReturn{"Return", Qt::Key_Return, "\r"};
+
+// Presses `k` at the end of lines near `line`, the caret put there first and
 // everything settled before each keystroke is timed (`beforeKey` runs
 // last, untimed).
-Figures keystroke(QsciScintilla &e, int line, const std::function<void()> &beforeKey = {}, int runs = kRuns)
+Figures keystroke(QsciScintilla &e, int line, const Key &k = kTyped, const std::function<void()> &beforeKey = {},
+                  int runs = kRuns)
 {
     std::vector<double> key, painted;
     for (int i = 0; i < runs; ++i) {
@@ -61,12 +72,12 @@ Figures keystroke(QsciScintilla &e, int line, const std::function<void()> &befor
             beforeKey();
         QElapsedTimer t;
         t.start();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QKeyEvent press(QEvent::KeyPress, k.code, Qt::NoModifier, QString::fromLatin1(k.text));
         QApplication::sendEvent(&e, &press);
         key.push_back(t.nsecsElapsed() / 1e6);
         QApplication::processEvents();
         painted.push_back(t.nsecsElapsed() / 1e6);
-        if (e.SendScintilla(QsciScintilla::SCI_GETCHARAT, e.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS) - 1) != 'x')
+        if (k.code == Qt::Key_X && e.SendScintilla(QsciScintilla::SCI_GETCHARAT, e.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS) - 1) != 'x')
             std::fprintf(stderr, "the key typed nothing on line %ld\n", l);
     }
     return {median(key), median(painted)};
@@ -114,6 +125,16 @@ int main(int argc, char **argv)
         std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (std::string(row.what) + ", until painted").c_str(),
                     f[0].painted, f[1].painted, f[2].painted);
     }
+    for (const Key &k : {kBackspace, kReturn}) {
+        std::vector<Figures> f;
+        for (const int line : lines)
+            f.push_back(keystroke(editor, line, k));
+        const std::string what = std::string("editor, ") + k.name;
+        std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (what + ", key event").c_str(), f[0].key, f[1].key,
+                    f[2].key);
+        std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (what + ", until painted").c_str(), f[0].painted,
+                    f[1].painted, f[2].painted);
+    }
 
     // The journal on the same editor, writing into a folder of its own.
     // Keystrokes without and with it alternate, so that the machine's load
@@ -127,9 +148,9 @@ int main(int argc, char **argv)
         Figures a, b;
         std::vector<double> keyA, keyB, paintedA, paintedB;
         for (int i = 0; i < kRuns; ++i) {
-            const Figures plain = keystroke(editor, line + i * 6, {}, 1);
+            const Figures plain = keystroke(editor, line + i * 6, kTyped, {}, 1);
             std::unique_ptr<RecoveryJournal> journal = std::make_unique<RecoveryJournal>(files, data.path());
-            const Figures journaled = keystroke(editor, line + i * 6 + 3, {}, 1);
+            const Figures journaled = keystroke(editor, line + i * 6 + 3, kTyped, {}, 1);
             journal.reset();
             keyA.push_back(plain.key);
             paintedA.push_back(plain.painted);
@@ -151,7 +172,7 @@ int main(int argc, char **argv)
     // typing thread, then the write on the journal's thread while the key
     // is handled and painted.
     std::vector<double> copies, writes;
-    const Figures during = keystroke(editor, 499000, [&] {
+    const Figures during = keystroke(editor, 499000, kTyped, [&] {
         journal.waitForWrite();
         QElapsedTimer copy;
         copy.start();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSystemTrayIcon>
@@ -387,7 +388,11 @@ void TForm1::print()
         m_printer = std::make_unique<QsciPrinter>();
     if (!Prompts::get().printSetup(*m_printer))
         return;
-    if (!m_printer->printRange(SynEdit1))
+    // QsciPrinter prints nothing of an empty document and says so, after the
+    // printer has begun its output; an empty script prints an empty page.
+    const bool printed = SynEdit1->length() == 0 ? QPainter(m_printer.get()).isActive()
+                                                 : m_printer->printRange(SynEdit1);
+    if (!printed)
         throw Failure(QStringLiteral("Das Script konnte nicht gedruckt werden."));
 }
 

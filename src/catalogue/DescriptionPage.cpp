@@ -298,8 +298,7 @@ void DescriptionPage::navigateTo(int id)
     QWidget *target = m_registry ? m_registry->window(id) : nullptr;
     if (!target || target == this)
         return;
-    windowshow::showModeless(target);
-    hide();
+    windowshow::showInstead(target, this);
 }
 
 void registerPages(WindowRegistry &registry, const Catalogue &catalogue, const Inserter &insert)

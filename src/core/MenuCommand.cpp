@@ -3,9 +3,13 @@
 #include "core/Failure.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QVariant>
 
 namespace menucommand {
@@ -108,16 +112,92 @@ Handler handler(const QAction *action)
     return holder ? holder->handler : Handler();
 }
 
+namespace {
+
+// F10 takes the keyboard to the menu bar and opens its first menu. Once the
+// bar's menus are closed again, by a command or by Escape, the keyboard goes
+// back where it was, so that typed letters reach the script instead of
+// opening menus by their mnemonics.
+class MenuBarKeyboard : public QObject
+{
+public:
+    MenuBarKeyboard(QWidget *window, QMenuBar *bar) : QObject(bar), m_window(window), m_bar(bar)
+    {
+        auto *key = new QShortcut(QKeySequence(Qt::Key_F10), window);
+        connect(key, &QShortcut::activated, this, &MenuBarKeyboard::open);
+        // A top-level item without a menu ("Kontakt").
+        connect(bar, &QMenuBar::triggered, this, &MenuBarKeyboard::giveBackLater);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Escape in a menu of the bar (its submenus have keys of their own)
+        // leaves the bar, not only the menu: Qt would keep the bar
+        // highlighted and in charge of the keys.
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        m_bar->setActiveAction(nullptr);
+        giveBack();
+        return true;
+    }
+
+private:
+    void open()
+    {
+        const QList<QAction *> top = m_bar->actions();
+        if (top.isEmpty())
+            return;
+        if (QWidget *focus = m_window->focusWidget(); focus != m_bar)
+            m_before = focus;
+        watchMenus();
+        m_bar->setFocus(Qt::ShortcutFocusReason);
+        m_bar->setActiveAction(top.first());
+    }
+
+    void watchMenus()
+    {
+        for (QAction *top : m_bar->actions()) {
+            QMenu *menu = top->menu();
+            if (!menu || m_watched.contains(menu))
+                continue;
+            m_watched << menu;
+            menu->installEventFilter(this);
+            connect(menu, &QMenu::aboutToHide, this, &MenuBarKeyboard::giveBackLater);
+        }
+    }
+
+    // After the menu has gone and its command has started.
+    void giveBackLater() { QTimer::singleShot(0, this, &MenuBarKeyboard::giveBack); }
+
+    void giveBack()
+    {
+        // Still in the bar: another of its menus is open (the arrow keys),
+        // or an item without a menu is highlighted.
+        if (QApplication::activePopupWidget() || m_bar->activeAction())
+            return;
+        const QPointer<QWidget> before = m_before;
+        m_before = nullptr;
+        // A command that moved the keyboard elsewhere keeps it there.
+        if (m_window->focusWidget() != m_bar)
+            return;
+        if (before && before->isVisible() && before->isEnabled())
+            before->setFocus(Qt::MenuBarFocusReason);
+        else
+            m_bar->clearFocus();
+    }
+
+    QWidget *m_window;
+    QMenuBar *m_bar;
+    QPointer<QWidget> m_before;
+    QList<QMenu *> m_watched;
+};
+
+} // namespace
+
 void openMenuBarOnF10(QWidget *window, QMenuBar *bar)
 {
-    auto *key = new QShortcut(QKeySequence(Qt::Key_F10), window);
-    QObject::connect(key, &QShortcut::activated, bar, [bar] {
-        const QList<QAction *> top = bar->actions();
-        if (!top.isEmpty()) {
-            bar->setFocus(Qt::ShortcutFocusReason);
-            bar->setActiveAction(top.first());
-        }
-    });
+    new MenuBarKeyboard(window, bar);
 }
 
 } // namespace menucommand

@@ -33,7 +33,8 @@ QString caption(const QAction *action);
 void setShownText(QAction *action, const QString &shown, const QString &given);
 
 // F10 in `window` opens the first menu of `bar`, as in other desktop
-// programs.
+// programs. Escape in a menu of `bar` leaves the bar; once a command is
+// chosen or the bar is left, the keyboard is back where it was before F10.
 void openMenuBarOnF10(QWidget *window, QMenuBar *bar);
 
 // Large menus make their items when first opened: `fill` runs once, the

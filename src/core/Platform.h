@@ -29,6 +29,12 @@ void skipTaskbar(QWindow *window);
 // does not (plain windows rather than dialogs), once `window` is mapped.
 void announceOwner(QWidget *window, QWindow *owner);
 
+// Gives `window` the input focus at once, ahead of the window manager (X11:
+// the server handles it before an unmap that follows on the same
+// connection). Elsewhere it does nothing; asking the window manager as well
+// is the caller's business.
+void setInputFocus(QWindow *window);
+
 enum class RegularOpen { Opened, NotRegular, Failed };
 
 // Opens `file` (its name set) for reading only when it is a regular file,

@@ -86,6 +86,7 @@ bool caseSensitiveFolder(const QString &folder, const QString &existingName)
 // Built without libxcb: the window manager gets no hints beyond Qt's own.
 void skipTaskbar(QWindow *) {}
 void announceOwner(QWidget *, QWindow *) {}
+void setInputFocus(QWindow *) {}
 #endif
 
 } // namespace platform

@@ -26,6 +26,7 @@ int lastSystemError()
 // Windows already; Qt makes the transient parent the owner.
 void skipTaskbar(QWindow *) {}
 void announceOwner(QWidget *, QWindow *) {}
+void setInputFocus(QWindow *) {}
 
 RegularOpen openRegularFile(QFile &file, QString *reason)
 {

@@ -84,9 +84,20 @@ void skipTaskbar(QWindow *handle)
     if (!present)
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32, 1, &skip);
 }
+
+// ICCCM allows a client whose window has the focus to move it itself.
+void setInputFocus(QWindow *handle)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(handle->winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
 #else
 void announceOwner(QWidget *, QWindow *) {}
 void skipTaskbar(QWindow *) {}
+void setInputFocus(QWindow *) {}
 #endif
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "core/Prompts.h"
 
+#include "core/WindowShow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -18,6 +20,20 @@ QWidget *dialogParent()
     return QApplication::activeWindow();
 }
 
+// A box belongs to the window that was active and gives the keyboard back
+// to it when it closes.
+template <typename Box> Box *owned(Box *box)
+{
+    windowshow::returnKeyboardOnHide(box);
+    return box;
+}
+
+void message(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
+    owned(&box)->exec();
+}
+
 } // namespace
 
 Prompts &Prompts::get()
@@ -33,12 +49,12 @@ void Prompts::install(Prompts *prompts)
 
 void QtPrompts::error(const QString &text)
 {
-    QMessageBox::critical(dialogParent(), QApplication::applicationDisplayName(), text);
+    message(QMessageBox::Critical, text);
 }
 
 void QtPrompts::information(const QString &text)
 {
-    QMessageBox::information(dialogParent(), QApplication::applicationDisplayName(), text);
+    message(QMessageBox::Information, text);
 }
 
 Prompts::Answer QtPrompts::confirm(const QString &text)
@@ -57,6 +73,7 @@ std::unique_ptr<QMessageBox> QtPrompts::makeConfirmBox(const QString &text)
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Confirm"), text,
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Abort,
                                              dialogParent());
+    owned(box.get());
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(QMessageBox::Abort);
     // The question keeps its English buttons, also with Qt's German texts.
@@ -114,6 +131,7 @@ std::unique_ptr<QFileDialog> QtPrompts::makeFileDialog(const QString &title, con
                                                        const QStringList &filters, bool save)
 {
     auto dialog = std::make_unique<QFileDialog>(dialogParent(), title, directory);
+    owned(dialog.get());
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilters(filters);
@@ -135,11 +153,18 @@ std::unique_ptr<QFileDialog> QtPrompts::makeFileDialog(const QString &title, con
 
 QString QtPrompts::folder(const QString &title, const QString &directory)
 {
-    return QFileDialog::getExistingDirectory(dialogParent(), title, directory);
+    QFileDialog dialog(dialogParent(), title, directory);
+    owned(&dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 bool QtPrompts::printSetup(QPrinter &printer)
 {
     QPrintDialog dialog(&printer, dialogParent());
+    owned(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }

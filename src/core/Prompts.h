@@ -49,7 +49,8 @@ public:
     static void install(Prompts *prompts);
 };
 
-// The real boxes, parented to the active window.
+// The real boxes, parented to the active window, which gets the keyboard
+// back when they close.
 class QtPrompts : public Prompts
 {
 public:

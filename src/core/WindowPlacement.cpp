@@ -82,6 +82,17 @@ void ownBy(QWidget *window, QWidget *owner)
     platform::announceOwner(window, ownerHandle);
 }
 
+void focusAtOnce(QWidget *window)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle || !window->isVisible() || window->isMinimized())
+        return;
+    platform::setInputFocus(handle);
+    // Not activateWindow(): Qt counts the window as active while a window it
+    // owns has the focus, and would do nothing.
+    handle->requestActivate();
+}
+
 void centreOnScreen(QWidget *window)
 {
     const QRect area = workArea(window);

@@ -23,6 +23,12 @@ void fitToWorkArea(QWidget *window);
 // keeps it above its owner, and it gets no task-bar entry of its own.
 void ownBy(QWidget *window, QWidget *owner);
 
+// Gives `window` (shown, not minimised) the keyboard at once, ahead of the
+// window manager: called while the window that has it is being hidden, so
+// the focus never falls into nothing (openbox would then pick a window
+// itself, and only ever the main window). The manager is asked as well.
+void focusAtOnce(QWidget *window);
+
 // Secondary windows must not end the program when they are the last ones
 // visible (the main window may be hidden in the tray).
 void makeSecondary(QWidget *window);

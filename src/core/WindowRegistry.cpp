@@ -11,22 +11,26 @@
 namespace {
 WindowRegistry *g_instance = nullptr;
 
-// Makes the main window the owner of a secondary window each time it is
-// shown: the native window exists only from the first showing on, and it is
-// not mapped yet when the show event arrives.
+// Gives a secondary window its owner each time it is shown (the window it
+// was opened from, or the main window), and the keyboard back to the owner
+// when it is hidden. The owner is set at every showing: the native window
+// exists only from the first showing on, and it is not mapped yet when the
+// show event arrives.
 class Owner : public QObject
 {
 public:
     Owner(QWidget *window, std::shared_ptr<QPointer<QWidget>> main) : QObject(window), m_main(std::move(main))
     {
         window->installEventFilter(this);
+        windowshow::returnKeyboardOnHide(window);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *window = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::Show && *m_main)
-            placement::ownBy(static_cast<QWidget *>(watched), *m_main);
+            placement::ownBy(window, windowshow::ownerFor(window, *m_main));
         return false;
     }
 

@@ -2,12 +2,14 @@
 
 #include "core/WindowPlacement.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace windowshow {
 
@@ -23,7 +25,96 @@ void ownByParent(QWidget *window)
     placement::ownBy(window, window->parentWidget()->window());
 }
 
+const char *const kInTray = "veltrano-in-tray";
+
+// The widget whose native window owns `window`'s, if any.
+QWidget *currentOwner(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    const QWindow *owner = handle ? handle->transientParent() : nullptr;
+    if (!owner)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowHandle() == owner)
+            return w;
+    }
+    return nullptr;
+}
+
+bool ownedBy(const QWidget *window, const QWidget *owner)
+{
+    for (int depth = 0; window && depth < 16; ++depth) {
+        window = currentOwner(window);
+        if (window == owner)
+            return true;
+    }
+    return false;
+}
+
+// Set while showInstead() shows a window for the one it replaces.
+QPointer<QWidget> g_replacedOwner;
+// Set while showInstead() hides the replaced window: the keyboard goes to
+// the window shown in its place.
+bool g_replacing = false;
+
+class KeyboardReturn : public QObject
+{
+public:
+    explicit KeyboardReturn(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Qt takes the keyboard from a window it hides before it unmaps it:
+        // the moment to hand it to the owner. Left to itself, openbox gave
+        // it to the main window hidden under the full-screen board.
+        if (event->type() != QEvent::WindowDeactivate || !m_window->isHidden() || g_replacing
+            || m_window->property(kInTray).toBool())
+            return false;
+        if (QWidget *owner = currentOwner(m_window))
+            placement::focusAtOnce(owner);
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
+
+QWidget *ownerFor(QWidget *window, QWidget *fallback)
+{
+    // Back from the tray, a window keeps the owner it had.
+    if (window->property(kInTray).toBool()) {
+        if (QWidget *owner = currentOwner(window))
+            return owner;
+    }
+    QWidget *opener = g_replacedOwner ? g_replacedOwner.data() : QApplication::activeWindow();
+    // The active window may be one closed a moment ago: its owner stands in.
+    for (int depth = 0; opener && !opener->isVisible() && depth < 16; ++depth)
+        opener = currentOwner(opener);
+    if (!opener || !opener->isVisible() || opener == window || ownedBy(opener, window))
+        return fallback;
+    return opener;
+}
+
+void showInstead(QWidget *next, QWidget *current)
+{
+    g_replacedOwner = currentOwner(current);
+    showModeless(next);
+    g_replacedOwner = nullptr;
+    g_replacing = true;
+    current->hide();
+    g_replacing = false;
+}
+
+void returnKeyboardOnHide(QWidget *window)
+{
+    new KeyboardReturn(window);
+}
 
 void showModeless(QWidget *window)
 {
@@ -39,7 +130,6 @@ void showModeless(QWidget *window)
 
 namespace {
 
-const char *const kInTray = "veltrano-in-tray";
 const char *const kModalOpening = "veltrano-modal-opening";
 
 // Ends a local event loop as soon as the watched window is hidden, unless

@@ -110,6 +110,41 @@ bool smartBackspace(ScriptEditor *e)
     return true;
 }
 
+// Enter: Scintilla's own line break (the selection it replaces, the
+// document's line-end mode, the notices), then the leading blanks of the
+// line directly before, blank or not. QScintilla's auto indent would copy
+// the last non-empty line instead, which nests a new def in the function
+// above once the user backspaced to column 1. Break and blanks join the
+// undo step of the typing before them (ScriptEditor ends the step after a
+// break); over a selection they form one step with its deletion.
+bool lineBreak(ScriptEditor *e)
+{
+    if (e->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+        return false; // Enter takes the entry chosen in the list
+    if (e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) > 1
+        || e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE) != QsciScintillaBase::SC_SEL_STREAM)
+        return false;
+    const bool replaces = e->hasSelectedText();
+    if (replaces)
+        e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    e->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+    const int line = caretLine(e);
+    if (line > 0) {
+        const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line - 1));
+        const long end = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(line - 1));
+        const QByteArray above = e->rawBytes(start, end);
+        qsizetype blanks = 0;
+        while (blanks < above.size() && (above.at(blanks) == ' ' || above.at(blanks) == '\t'))
+            ++blanks;
+        if (blanks > 0)
+            e->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, long(blanks), above.constData());
+    }
+    if (replaces)
+        e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    e->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+    return true;
+}
+
 bool enhancedEnd(ScriptEditor *e, bool extend)
 {
     const int line = caretLine(e);
@@ -167,6 +202,9 @@ bool handle(ScriptEditor *editor, QKeyEvent *event)
         return mods == Qt::NoModifier && smartTab(editor);
     case Qt::Key_Backspace:
         return mods == Qt::NoModifier && smartBackspace(editor);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return (mods == Qt::NoModifier || mods == Qt::ShiftModifier) && lineBreak(editor);
     case Qt::Key_End:
         if (mods == Qt::NoModifier)
             return enhancedEnd(editor, false);

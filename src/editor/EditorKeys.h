@@ -4,7 +4,8 @@ class QKeyEvent;
 class ScriptEditor;
 
 // The keys whose behaviour differs from Scintilla's own: smart Tab, smart
-// Backspace, the enhanced End key, and Alt+letter, which types nothing.
+// Backspace, Enter with auto indent, the enhanced End key, and Alt+letter,
+// which types nothing.
 // Returns true when the key was handled (or swallowed).
 namespace editorkeys {
 

@@ -68,7 +68,7 @@ void ScriptEditor::applySettings()
     setIndentationWidth(4);
     setIndentationsUseTabs(false); // the Tab key types spaces
     setTabIndents(true);
-    setAutoIndent(true);
+    setAutoIndent(false); // Enter indents in EditorKeys
     setBackspaceUnindents(false); // smart tab delete is done in EditorKeys
     setCaretLineVisible(false);
     setBraceMatching(QsciScintilla::NoBraceMatch);
@@ -240,6 +240,13 @@ void ScriptEditor::onModified(int position, int modificationType, const char *, 
     }
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    if ((modificationType & SC_MOD_BEFOREDELETE) && !m_narrowQueued) {
+        m_narrowQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_narrowQueued = false;
+            narrowScrollWidth();
+        });
+    }
     // The edit announced before this one is done by now.
     finishEdit();
     m_pendingEdit = {true, !m_trimming && (modificationType & SC_PERFORMED_USER) != 0, long(position),
@@ -277,6 +284,26 @@ void ScriptEditor::finishEdit(bool emitSignals)
     emit textChanged();
     if (linesAdded != 0)
         emit linesChanged();
+}
+
+void ScriptEditor::narrowScrollWidth()
+{
+    // Scintilla widens the scroll range to the widest line it paints but
+    // never narrows it. After a deletion the range is set to the widest line
+    // on the screen, and Scintilla widens it again from there as it paints;
+    // measuring the shown lines costs the same whatever the script's size.
+    const long current = SendScintilla(SCI_GETSCROLLWIDTH);
+    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
+    const long first = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const long last = qMin(lineCount, first + SendScintilla(SCI_LINESONSCREEN) + 1);
+    long widest = 1;
+    for (long line = first; line < last; ++line) {
+        const long left = SendScintilla(SCI_POINTXFROMPOSITION, 0L, SendScintilla(SCI_POSITIONFROMLINE, line));
+        const long right = SendScintilla(SCI_POINTXFROMPOSITION, 0L, SendScintilla(SCI_GETLINEENDPOSITION, line));
+        widest = qMax(widest, right - left);
+    }
+    if (widest < current)
+        SendScintilla(SCI_SETSCROLLWIDTH, widest);
 }
 
 void ScriptEditor::onCursorMoved(int line, int)

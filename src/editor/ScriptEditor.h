@@ -91,6 +91,7 @@ private:
     void applyNoticeMask();
     void applySettings();
     void updateGutterWidth();
+    void narrowScrollWidth();
 
     PythonLexer *m_lexer = nullptr;
     QHash<int, QPair<long, long>> m_undoSelections; // token -> (anchor, caret)
@@ -109,5 +110,6 @@ private:
     };
     PendingEdit m_pendingEdit;
     bool m_finishQueued = false;
+    bool m_narrowQueued = false;
     bool m_screenReader = false;
 };

@@ -81,6 +81,7 @@ TForm274::TForm274(TForm273 *board, QWidget *parent)
     m_description->setObjectName(QStringLiteral("Memo1"));
     descriptionLabel->setBuddy(m_description);
     m_description->setMinimumHeight(120);
+    m_description->setTabChangesFocus(true); // Tab moves on to the boxes, as in the other fields
     layout->addWidget(m_description);
     m_choice = new todo::SlotChoice(this);
     layout->addWidget(m_choice);

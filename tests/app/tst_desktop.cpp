@@ -6,11 +6,27 @@
 #include "app/TForm1.h"
 #include "core/Application.h"
 #include "core/WindowRegistry.h"
+#include "catalogue/DescriptionPage.h"
+#include "community/CommunityWindows.h"
+#include "community/Contributors.h"
+#include "community/TForm35.h"
+#include "core/MenuCommand.h"
+#include "core/Prompts.h"
+#include "core/WindowShow.h"
 #include "editor/FindDialog.h"
+#include "extras/ToDoBoard.h"
+#include "extras/ToDoWindows.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -63,6 +79,56 @@ QRect frameOnScreen(QWidget *w)
     return w->geometry().adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
 }
 
+// The window that has the keyboard, as the window manager announces it.
+quint32 activeWindow()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    auto *reply = xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, root, atomOf("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    quint32 window = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        window = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return window;
+}
+
+// Whether `w` has the keyboard, for the window manager and for Qt.
+bool hasKeyboard(QWidget *w)
+{
+    return activeWindow() == quint32(w->winId()) && QApplication::activeWindow() == w;
+}
+
+QString nameOf(quint32 window)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->internalWinId() && quint32(w->winId()) == window)
+            return w->objectName() + QLatin1Char(' ') + w->windowTitle();
+    }
+    return QStringLiteral("window %1").arg(window);
+}
+
+#define QTRY_HAS_KEYBOARD(w)                                                                       \
+    QTRY_VERIFY2_WITH_TIMEOUT(hasKeyboard(w), qPrintable(QStringLiteral("active: %1, Qt: %2")     \
+                                                             .arg(nameOf(activeWindow()))         \
+                                                             .arg(QApplication::activeWindow()    \
+                                                                      ? QApplication::activeWindow()->objectName() \
+                                                                      : QStringLiteral("none"))), \
+                              10000)
+
+QAction *menuItem(QMenuBar *bar, const QString &menu, const QString &item)
+{
+    for (QAction *top : bar->actions()) {
+        if (menucommand::caption(top) != menu || !top->menu())
+            continue;
+        for (QAction *action : top->menu()->actions()) {
+            if (menucommand::caption(action) == item)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -75,6 +141,9 @@ private slots:
     void filledWindowsKeepTheirFrameInside();
     void secondaryWindowsAreOwnedByTheMainWindow();
     void everyKindOfWindowFitsTheScreen();
+    void toDoWindowsGiveTheKeyboardBackToTheBoard();
+    void closingAWindowGivesTheKeyboardToItsOwner();
+    void contactWindowsOpenInTheSenderField();
 
 private:
     QProcess m_windowManager;
@@ -224,6 +293,146 @@ void TestDesktop::everyKindOfWindowFitsTheScreen()
         QTRY_VERIFY(!w->isVisible());
     }
     QVERIFY(seen.size() > 15);
+}
+
+// The entry and delete windows belong to the full-screen board they were
+// opened from: each way of closing them leaves the keyboard with the board,
+// not with the main window hidden under it.
+void TestDesktop::toDoWindowsGiveTheKeyboardBackToTheBoard()
+{
+    auto *board = m_program->registry().as<TForm273>(todo::kBoardWindow);
+    auto *entry = m_program->registry().as<TForm274>(todo::kEntryWindow);
+    auto *remover = m_program->registry().as<TForm275>(todo::kDeleteWindow);
+    openWindow(todo::kBoardWindow, false);
+    QTRY_HAS_KEYBOARD(board);
+    const QList<quint32> owner{quint32(board->winId())};
+
+    const auto open = [&](const char *item, QWidget *window) {
+        QAction *action = menuItem(board->menuBar(), QStringLiteral("ToDo"), QString::fromUtf8(item));
+        QVERIFY(action);
+        action->trigger();
+        QTRY_HAS_KEYBOARD(window);
+        QCOMPARE(window->windowHandle()->transientParent(), board->windowHandle());
+        QTRY_COMPARE(windowProperty(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+    };
+    // "Erstellen", by the button and by Enter; Escape.
+    entry->box(7)->setChecked(true);
+    entry->headingField()->setText(QStringLiteral("Kopf"));
+    open("Neu", entry);
+    entry->createButton()->click();
+    QTRY_HAS_KEYBOARD(board);
+    QVERIFY(board->isSlotShown(7));
+    open("Ändern", entry);
+    QTest::keyClick(entry->headingField(), Qt::Key_Return);
+    QTRY_VERIFY(!entry->isVisible());
+    QTRY_HAS_KEYBOARD(board);
+    open("Neu", entry);
+    QTest::keyClick(entry->headingField(), Qt::Key_Escape);
+    QTRY_HAS_KEYBOARD(board);
+    // The delete window: "Löschen" and Escape.
+    remover->box(7)->setChecked(true);
+    open("Löschen", remover);
+    remover->deleteButton()->click();
+    QTRY_HAS_KEYBOARD(board);
+    QVERIFY(!board->isSlotShown(7));
+    open("Löschen", remover);
+    QTest::keyClick(remover->box(7), Qt::Key_Escape);
+    QTRY_HAS_KEYBOARD(board);
+
+    // A box over the board belongs to it and gives the keyboard back to it.
+    const auto box = QtPrompts::makeConfirmBox(QStringLiteral("Wollen sie ihr Script Speichern?"));
+    box->show();
+    QTRY_HAS_KEYBOARD(box.get());
+    QTRY_COMPARE(windowProperty(box.get(), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+    box->button(QMessageBox::Abort)->click();
+    QTRY_HAS_KEYBOARD(board);
+
+    // Closed, the board hands the keyboard back to the main window.
+    board->close();
+    QTRY_HAS_KEYBOARD(m_program->mainWindow());
+}
+
+// A window opened from a window that closes at once (the next description
+// page, a contributor's contact window) belongs to that window's owner, and
+// closing it gives the keyboard back there; so does a box.
+void TestDesktop::closingAWindowGivesTheKeyboardToItsOwner()
+{
+    QWidget *main = m_program->mainWindow();
+    const QList<quint32> owner{quint32(main->winId())};
+    main->activateWindow();
+    QTRY_HAS_KEYBOARD(main);
+
+    // Page 60 and its "next" page.
+    auto *page = m_program->registry().as<catalogue::DescriptionPage>(60);
+    QVERIFY(page && page->nextButton());
+    openWindow(60, false);
+    QTRY_HAS_KEYBOARD(page);
+    page->nextButton()->click();
+    QTRY_VERIFY(!page->isVisible());
+    QWidget *next = nullptr;
+    QTRY_VERIFY((next = QApplication::activeWindow()) && next != page && next != main && hasKeyboard(next));
+    QTRY_COMPARE(windowProperty(next, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+    next->close();
+    QTRY_HAS_KEYBOARD(main);
+
+    // A contributor's profile, opened modally from the menu, and its
+    // "Kontaktieren": the contact window has the keyboard, in "Absender".
+    ProfileWindow *profile = nullptr;
+    int number = 0;
+    for (const int n : community::profileWindows()) {
+        profile = m_program->registry().as<ProfileWindow>(n);
+        number = n;
+        if (profile && profile->ContactButton)
+            break;
+    }
+    QVERIFY(profile && profile->ContactButton);
+    bool clicked = false;
+    QTimer::singleShot(0, profile, [&] {
+        QTRY_HAS_KEYBOARD(profile);
+        clicked = true;
+        profile->ContactButton->click();
+    });
+    openWindow(number, true);
+    QVERIFY(clicked);
+    QWidget *contact = nullptr;
+    QTRY_VERIFY((contact = QApplication::activeWindow()) && qobject_cast<ContactWindow *>(contact)
+                && hasKeyboard(contact));
+    QCOMPARE(QApplication::focusWidget(), static_cast<MailWindow *>(contact)->Edit2);
+    QTRY_COMPARE(windowProperty(contact, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), owner);
+    QTest::keyClick(contact, Qt::Key_Escape);
+    QTRY_HAS_KEYBOARD(main);
+}
+
+// The contact form and a contributor's contact window open with the
+// keyboard in "Absender", from the menu (modally) and from the tray.
+void TestDesktop::contactWindowsOpenInTheSenderField()
+{
+    QWidget *main = m_program->mainWindow();
+    auto *form = m_program->registry().as<TForm35>(35);
+    QVERIFY(form);
+    for (const bool modal : {false, true}) {
+        bool checked = false;
+        QTimer::singleShot(0, form, [&] {
+            QTRY_HAS_KEYBOARD(form);
+            QTRY_COMPARE(QApplication::focusWidget(), form->Edit2);
+            checked = true;
+            form->BitBtn2->click(); // "Schließen"
+        });
+        openWindow(35, modal);
+        if (!modal)
+            QTRY_VERIFY(checked || !form->isVisible());
+        QTRY_VERIFY(!form->isVisible());
+        QVERIFY2(checked, modal ? "modal" : "not modal");
+        QTRY_HAS_KEYBOARD(main);
+    }
+    const int number = community::contactWindows().first();
+    auto *contact = qobject_cast<MailWindow *>(m_program->registry().window(number));
+    QVERIFY(contact);
+    openWindow(number, false);
+    QTRY_HAS_KEYBOARD(contact);
+    QTRY_COMPARE(QApplication::focusWidget(), contact->Edit2);
+    contact->close();
+    QTRY_HAS_KEYBOARD(main);
 }
 
 int main(int argc, char **argv)

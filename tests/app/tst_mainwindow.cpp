@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -465,6 +466,15 @@ void TestMainWindow::printUsesTheChosenPrinter()
     s.form->contextItem("Drucken")->trigger();
     QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY(toFile.texts(QStringLiteral("error")).isEmpty());
+
+    // An empty script prints one empty page and reports no failure.
+    QFile::remove(pdf);
+    s.form->SynEdit1->clearScriptLines();
+    s.form->contextItem("Drucken")->trigger();
+    QVERIFY(toFile.texts(QStringLiteral("error")).isEmpty());
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().count("/Type /Page\n"), 1);
 }
 
 // Keys that reach the main window: Ctrl+S finds and never saves, Ctrl+F
@@ -505,10 +515,43 @@ void TestMainWindow::keyboard()
     QCOMPARE(editor->scriptLines(), QStringList{"x"});
     QVERIFY(!editor->isScriptModified());
 
+    // F10 opens "Datei"; Escape leaves the menu bar and the keyboard is
+    // back in the script, also after the arrow keys went through the menus.
+    QMenu *datei = s.form->menu({"Datei"});
+    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    for (const bool wander : {false, true}) {
+        QTest::keyClick(editor, Qt::Key_F10);
+        QCOMPARE(s.form->menuBar()->activeAction(), s.form->menuBar()->actions().first());
+        QTRY_VERIFY(datei->isVisible());
+        if (wander) {
+            QTest::keyClick(datei, Qt::Key_Right);
+            QTRY_VERIFY(QApplication::activePopupWidget() && QApplication::activePopupWidget() != datei);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+            QTRY_COMPARE(QApplication::activePopupWidget(), datei);
+        }
+        QTest::keyClick(datei, Qt::Key_Escape);
+        QTRY_VERIFY(!datei->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(!s.form->menuBar()->activeAction());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
+        QCOMPARE(editor->scriptLines(), QStringList{wander ? "xdd" : "xd"});
+        QVERIFY(!datei->isVisible());
+    }
+
+    // A command chosen through F10 ("Datei" > "Neu") gives the keyboard
+    // back to the script as well.
     QTest::keyClick(editor, Qt::Key_F10);
-    QCOMPARE(s.form->menuBar()->activeAction(), s.form->menuBar()->actions().first());
-    QTRY_VERIFY(s.form->menu({"Datei"})->isVisible());
-    s.form->menu({"Datei"})->hide();
+    QTRY_VERIFY(datei->isVisible());
+    QTest::keyClick(datei, Qt::Key_Down);
+    QCOMPARE(menucommand::caption(datei->activeAction()), QStringLiteral("Neu"));
+    QTest::keyClick(datei, Qt::Key_Return);
+    QWidget *neu = s.window(269);
+    QTRY_VERIFY(neu->isVisible());
+    QTRY_COMPARE(s.form->focusWidget(), editor);
+    neu->close();
+    QVERIFY(s.activate());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("e"));
+    QCOMPARE(editor->scriptLines(), QStringList{"xdde"});
 }
 
 // While a transfer waits, the main window takes no input: a key that

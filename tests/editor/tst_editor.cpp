@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -54,10 +55,13 @@ private slots:
     void smartTabAndEnhancedEnd();
     void smartBackspaceReturnsToPreviousIndent();
     void editedLinesLoseTrailingSpaces();
+    void enterAutoIndents_data();
     void enterAutoIndents();
+    void enterIndentIsOneUndoStep();
     void lineBreakEndsAnUndoStep();
     void screenReaderGetsTheTextOnceSwitchedOn();
     void gutterAndSignalsFollowEachEdit();
+    void horizontalRangeFollowsTheWidestLine();
 };
 
 void TestEditor::insertSnippet_data()
@@ -322,16 +326,102 @@ void TestEditor::editedLinesLoseTrailingSpaces()
     QCOMPARE(e.scriptLines(), (QStringList{"keep  ", "ab", "z"}));
 }
 
+void TestEditor::enterAutoIndents_data()
+{
+    // Keys: \n is Return, \b Backspace, anything else is typed.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to"); // selection end, or -1
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("indented line") << QStringList{"    x = 1"} << 0 << 9 << -1 << "\ny"
+                                   << QStringList{"    x = 1", "    y"};
+    // Backspace to column 1 on the new line: the next Return stays there, so
+    // a following def is no part of the function above.
+    QTest::newRow("Return, Backspace, Return")
+        << QStringList{"def load():", "    es.msg('a')"} << 1 << 15 << -1 << "\n\b\ndef unload():"
+        << QStringList{"def load():", "    es.msg('a')", "", "def unload():"};
+    QTest::newRow("empty line before") << QStringList{"    x = 1", ""} << 1 << 0 << -1 << "\ny"
+                                       << QStringList{"    x = 1", "", "y"};
+    QTest::newRow("blank line before, TAB kept")
+        << QStringList{"\t  "} << 0 << 3 << -1 << "\ny" << QStringList{"", "\t  y"};
+    QTest::newRow("mid-line") << QStringList{"    x = foo"} << 0 << 8 << -1 << "\n"
+                              << QStringList{"    x =", "    foo"};
+    QTest::newRow("at the line start") << QStringList{"    x"} << 0 << 0 << -1 << "\n"
+                                       << QStringList{"", "    x"};
+    QTest::newRow("selection replaced") << QStringList{"    a = 1 + 2"} << 0 << 8 << 13 << "\nb"
+                                        << QStringList{"    a =", "    b"};
+}
+
 void TestEditor::enterAutoIndents()
 {
+    QFETCH(QStringList, before);
+    QFETCH(int, line);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, after);
     ScriptEditor e;
-    e.setScriptLines({"    x = 1"});
+    e.setScriptLines(before);
     e.show();
     e.setFocus();
-    setCaret(e, 0, 9);
+    if (to < 0)
+        setCaret(e, line, from);
+    else
+        selectChars(e, line, from, to);
+    for (const QChar k : keys) {
+        if (k == u'\n')
+            QTest::keyClick(&e, Qt::Key_Return);
+        else if (k == u'\b')
+            QTest::keyClick(&e, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(&e, QString(k));
+    }
+    QCOMPARE(e.scriptLines(), after);
+}
+
+// The line break and its indentation are undone in one step, together
+// with the typing before them; over a selection, together with its
+// deletion. In a document with CR line ends Return writes a CR.
+void TestEditor::enterIndentIsOneUndoStep()
+{
+    ScriptEditor e;
+    e.setScriptLines({"    x", "z"});
+    e.show();
+    e.setFocus();
+    setCaret(e, 0, 5);
     QTest::keyClick(&e, Qt::Key_Return);
+    QCOMPARE(e.scriptLines(), (QStringList{"    x", "    ", "z"}));
+    QCOMPARE(caret(e), qMakePair(1, 4));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"    x", "z"}));
+    QCOMPARE(caret(e), qMakePair(0, 5));
+
     QTest::keyClicks(&e, QStringLiteral("y"));
-    QCOMPARE(e.scriptLines(), (QStringList{"    x = 1", "    y"}));
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, QStringLiteral("w"));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"    xy", "    ", "z"}));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"    x", "z"}));
+
+    selectChars(e, 1, 0, 1);
+    QTest::keyClick(&e, Qt::Key_Return);
+    QCOMPARE(e.scriptLines(), (QStringList{"    x", "", ""}));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.scriptLines(), (QStringList{"    x", "z"}));
+
+    ScriptEditor cr;
+    cr.setEolMode(QsciScintilla::EolMac);
+    cr.setScriptText("\tif a:");
+    cr.show();
+    cr.setFocus();
+    cr.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(&cr, Qt::Key_Return);
+    QTest::keyClicks(&cr, QStringLiteral("b"));
+    QCOMPARE(cr.rawBytes(0, cr.length()), QByteArray("\tif a:\r\tb"));
 }
 
 // Typing is undone line by line: a line break closes the step it ends.
@@ -420,6 +510,31 @@ void TestEditor::gutterAndSignalsFollowEachEdit()
     QCoreApplication::processEvents();
     QVERIFY(int(e.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0L)) > narrow);
     QCOMPARE(seen.size(), 5);
+}
+
+// The horizontal scroll bar grows with a long line and shrinks once it is
+// gone, also while the view is scrolled to its end.
+void TestEditor::horizontalRangeFollowsTheWidestLine()
+{
+    ScriptEditor e;
+    const QString longLine = QStringLiteral("y = '%1'").arg(QString(300, u'a'));
+    e.setScriptLines({"x = 1", longLine, "z = 2"});
+    e.resize(400, 300);
+    e.show();
+    e.setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QScrollBar *bar = e.horizontalScrollBar();
+    setCaret(e, 1, int(longLine.size()));
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() > 0);
+
+    selectChars(e, 1, 4, int(longLine.size()));
+    QTest::keyClick(&e, Qt::Key_Delete);
+    QCOMPARE(e.scriptLines().at(1), QStringLiteral("y = "));
+    QTRY_COMPARE(bar->maximum(), 0);
+    QCOMPARE(bar->value(), 0);
+
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(bar->maximum() > 0);
 }
 
 QTEST_MAIN(TestEditor)

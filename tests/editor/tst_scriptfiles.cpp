@@ -1,3 +1,4 @@
+#include "PinnedFile.h"
 #include "ScriptedPrompts.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
@@ -45,6 +46,7 @@ private slots:
     void saveRefusesCharactersOutsideWindows1252();
     void failedWriteLeavesOldFileAndFlag();
     void failedSaveLeavesEditedLinesAsTyped();
+    void refusedReplaceAfterWritingKeepsOldFile();
     void fullDiskNamesTheReason_data();
     void fullDiskNamesTheReason();
     void saveAsAppliesNameRuleAndClearsFlag();
@@ -188,8 +190,8 @@ void TestScriptFiles::failedWriteLeavesOldFileAndFlag()
     QVERIFY_THROWS_EXCEPTION(Failure, files.saveAs());
     QVERIFY(editor.isScriptModified());
 
-    // Replacing fails at the last step (a folder stands under that name):
-    // the folder stays, and no temporary file is left behind.
+    // A folder stands under that name, which the save refuses before it
+    // writes: the folder stays, and no temporary file is left behind.
     QVERIFY(QDir(m_tmp->path()).mkpath("busy.py/inner"));
     prompts.paths << path("busy.py");
     QVERIFY_THROWS_EXCEPTION(Failure, files.saveAs());
@@ -224,6 +226,30 @@ void TestScriptFiles::failedSaveLeavesEditedLinesAsTyped()
     QVERIFY(files.saveAs());
     QCOMPARE(testfiles::readFile(path("good.py")), QByteArray("ab\r\nb"));
     QCOMPARE(editor.scriptLines(), (QStringList{"ab", "b"}));
+}
+
+// Everything is written, and the last step, putting the new file in the old
+// one's place, is refused: the save says so, the old file stays as it was,
+// nothing is left beside it and the script still counts as modified.
+void TestScriptFiles::refusedReplaceAfterWritingKeepsOldFile()
+{
+    PinnedFile pinned(path("keep.py"), "old script");
+    REQUIRE_PINNED_FILE(pinned);
+    ScriptedPrompts prompts;
+    ScriptEditor editor;
+    ScriptFiles files(&editor);
+    InsertSnippet(&editor, "new script");
+
+    prompts.paths << path("keep.py");
+    try {
+        files.saveAs();
+        QFAIL("a refused replacement reported success");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(QDir::toNativeSeparators(path("keep.py"))), qPrintable(failure.message()));
+    }
+    QCOMPARE(testfiles::readFile(path("keep.py")), QByteArray("old script"));
+    QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.py"});
+    QVERIFY(editor.isScriptModified());
 }
 
 void TestScriptFiles::fullDiskNamesTheReason_data()

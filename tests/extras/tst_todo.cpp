@@ -273,10 +273,16 @@ void TestToDo::windowsAndMenu()
     QVERIFY(QTest::qWaitForWindowActive(board));
     QAction *top = board->menuBar()->actions().first();
     QCOMPARE(top->text(), QStringLiteral("&ToDo"));
+    QWidget *before = board->focusWidget();
     QTest::keyClick(board, Qt::Key_F10);
     QCOMPARE(board->menuBar()->activeAction(), top);
     QTRY_VERIFY(top->menu()->isVisible());
-    top->menu()->hide();
+    // Escape leaves the menu bar: its letters no longer open menus.
+    QTest::keyClick(top->menu(), Qt::Key_Escape);
+    QTRY_VERIFY(!top->menu()->isVisible());
+    QTRY_VERIFY(!board->menuBar()->hasFocus());
+    QCOMPARE(board->focusWidget(), before);
+    QVERIFY(!board->menuBar()->activeAction());
     QTest::keyClick(board, Qt::Key_T, Qt::AltModifier);
     QTRY_VERIFY(top->menu()->isVisible());
     top->menu()->hide();
@@ -314,7 +320,8 @@ void TestToDo::windowsAndMenu()
 }
 
 // Enter in the heading field creates the note, in the description it is a
-// line break; Enter in the delete window deletes; Escape closes both.
+// line break; Tab in the description moves on; Enter in the delete window
+// deletes; Escape closes both.
 void TestToDo::enterAndEscape()
 {
     Program program;
@@ -327,6 +334,9 @@ void TestToDo::enterAndEscape()
     QTest::keyClicks(entry->descriptionField(), QStringLiteral("a"));
     QTest::keyClick(entry->descriptionField(), Qt::Key_Return);
     QVERIFY(entry->isVisible());
+    QTest::keyClick(entry->descriptionField(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), entry->box(1));
+    QCOMPARE(entry->descriptionField()->toPlainText(), QStringLiteral("a\n"));
     QVERIFY(!program.board()->isSlotShown(4));
     entry->headingField()->setFocus();
     QTest::keyClick(entry->headingField(), Qt::Key_Return);
