@@ -95,6 +95,7 @@ std::unique_ptr<QMessageBox> QtPrompts::makeChoiceBox(const QString &text, const
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QApplication::applicationDisplayName(),
                                              text, QMessageBox::NoButton, dialogParent());
+    owned(box.get());
     // The text may quote a user's script: never read it as markup.
     box->setTextFormat(Qt::PlainText);
     // The buttons share one role so that they keep their order. There is no
