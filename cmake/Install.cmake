@@ -10,6 +10,8 @@ foreach(_dir CMAKE_INSTALL_BINDIR VELTRANO_PRIVATE_INSTALL_DIR)
     message(FATAL_ERROR "${_dir} (${${_dir}}) must be relative to the install prefix")
   endif()
 endforeach()
+# The programs in bin/: the editor and its script check for the command line.
+set(VELTRANO_PROGRAMS veltrano veltrano-check)
 # The program icon's sizes in the hicolor theme.
 set(VELTRANO_ICON_SIZES 16 22 24 32 48 64 128 256)
 

@@ -13,7 +13,9 @@ Counter-Strike: Source servers. Its user interface is in German. A catalogue
 of the EventScripts imports, events, event variables and commands inserts
 ready-made code or explains each entry on a description page; around the
 editor come script files, autosave, find, tutorials, updates, the makers'
-addons and board pages, a to-do board and a music player.")
+addons and board pages, a to-do board and a music player. The package also
+holds veltrano-check, which checks addons on the command line (for git hooks
+and CI jobs) as the editor's own script check does.")
 
 # Without the build's debug information: the package is for running.
 set(CPACK_STRIP_FILES ON)

@@ -8,10 +8,15 @@
 // editor has repainted (what the user waits for). Median of several runs on
 // neighbouring lines. Run it on the offscreen platform and under Xvfb: the
 // X11 platform adds accessibility and real painting.
+// The program's editor is measured twice, with the typing help alone and
+// with the whole-script check as well (its findings drawn before the keys),
+// and then how long after a last keystroke the check's findings are drawn
+// and the longest the user-interface thread was busy meanwhile.
 // Then the same editor with the journal of unsaved text attached: typing as
 // before, a keystroke while the journal writes the whole script on its
 // thread, and what a write costs the typing thread (the copy of the text).
 
+#include "editor/BackgroundCheck.h"
 #include "editor/CatalogueAssist.h"
 #include "editor/RecoveryJournal.h"
 #include "editor/ScriptEditor.h"
@@ -23,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +89,53 @@ Figures keystroke(QsciScintilla &e, int line, const Key &k = kTyped, const std::
     return {median(key), median(painted)};
 }
 
+void waitForFindings(BackgroundCheck &check)
+{
+    if (check.isCurrent())
+        return;
+    QEventLoop loop;
+    QObject::connect(&check, &BackgroundCheck::checked, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct CheckFigures {
+    double drawn = 0; // last keystroke until the findings are drawn
+    double stall = 0; // longest gap between two 1 ms ticks meanwhile
+    qsizetype findings = 0;
+};
+
+// One keystroke at `line`, then the event loop runs until the check's
+// findings for the new text are drawn.
+CheckFigures checkAfterKeystroke(ScriptEditor &e, BackgroundCheck &check, int line)
+{
+    e.SendScintilla(QsciScintilla::SCI_GOTOPOS, e.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, long(line)));
+    QApplication::processEvents();
+    CheckFigures f;
+    QElapsedTimer t, tick;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        f.stall = std::max(f.stall, tick.nsecsElapsed() / 1e6);
+        tick.restart();
+    });
+    QEventLoop loop;
+    // Connected after the marks, so it runs once they are drawn.
+    const auto done = QObject::connect(&check, &BackgroundCheck::checked, &loop, [&](const auto &findings) {
+        f.drawn = t.nsecsElapsed() / 1e6;
+        f.stall = std::max(f.stall, tick.nsecsElapsed() / 1e6); // the drawing included
+        f.findings = findings.size();
+        loop.quit();
+    });
+    t.start();
+    tick.start();
+    heartbeat.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&e, &press);
+    loop.exec();
+    QObject::disconnect(done);
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,11 +143,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QByteArray script = generateLargeScript(kLines);
 
-    ScriptEditor editor;
-    attachCatalogueAssist(&editor);
-    editor.resize(1000, 800);
-    editor.show();
-    editor.setScriptText(script);
+    ScriptEditor editor, checked;
+    for (ScriptEditor *e : {&editor, &checked}) {
+        attachCatalogueAssist(e);
+        e->resize(1000, 800);
+        e->show();
+        e->setScriptText(script);
+    }
+    BackgroundCheck *check = BackgroundCheck::of(&checked);
+    // Typed into with its findings drawn, as after a pause in typing.
+    check->checkNow();
+    waitForFindings(*check);
 
     QsciScintilla bare, masked;
     for (QsciScintilla *e : {&bare, &masked}) {
@@ -115,11 +174,14 @@ int main(int argc, char **argv)
         const char *what;
         QsciScintilla *e;
     };
-    for (const Row &row : {Row{"editor with typing help", &editor}, Row{"bare QsciScintilla", &bare},
-                           Row{"bare, no notices after edits", &masked}}) {
+    for (const Row &row : {Row{"editor with typing help", &editor}, Row{"the same with the script check", &checked},
+                           Row{"bare QsciScintilla", &bare}, Row{"bare, no notices after edits", &masked}}) {
         std::vector<Figures> f;
         for (const int line : lines)
             f.push_back(keystroke(*row.e, line));
+        // Its check runs once the keys stop; not while the next row is timed.
+        if (row.e == &checked)
+            waitForFindings(*check);
         std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (std::string(row.what) + ", key event").c_str(),
                     f[0].key, f[1].key, f[2].key);
         std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (std::string(row.what) + ", until painted").c_str(),
@@ -135,6 +197,19 @@ int main(int argc, char **argv)
         std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (what + ", until painted").c_str(), f[0].painted,
                     f[1].painted, f[2].painted);
     }
+
+    std::vector<double> drawn, stall;
+    qsizetype findings = 0;
+    for (int i = 0; i < 5; ++i) {
+        const CheckFigures f = checkAfterKeystroke(checked, *check, 499000 - i * 3);
+        drawn.push_back(f.drawn);
+        stall.push_back(f.stall);
+        findings = f.findings;
+    }
+    std::printf("the script check after one keystroke at line 499,000 (median of 5 runs, %lld findings):\n"
+                "  findings drawn %.0f ms after the keystroke (%d ms of it the quiet time after typing)\n"
+                "  longest the user-interface thread was busy meanwhile: %.1f ms\n",
+                static_cast<long long>(findings), median(drawn), BackgroundCheck::kQuietMs, median(stall));
 
     // The journal on the same editor, writing into a folder of its own.
     // Keystrokes without and with it alternate, so that the machine's load

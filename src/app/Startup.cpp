@@ -10,6 +10,7 @@
 #include "core/MainEntries.h"
 #include "core/Prompts.h"
 #include "editor/CatalogueAssist.h"
+#include "editor/CheckResultWindow.h"
 #include "editor/EditorWindows.h"
 #include "editor/FindDialog.h"
 #include "editor/InsertSnippet.h"
@@ -47,6 +48,7 @@ void Program::registerWindows()
     registerTextPages(m_registry);
     registerCommunityWindows(m_registry);
     registerExtras(m_registry);
+    registerCheckWindow(m_registry, form->SynEdit1);
 }
 
 catalogue::Inserter Program::snippetInserter() const
@@ -93,7 +95,8 @@ void Program::wireMainWindow()
     MainEntries entries = mainWindowEntries();
     entries << editorEntries(*files, *find)
             << catalogue::menuEntries(catalogue::Catalogue::shipped(), snippetInserter())
-            << textPageEntries() << communityEntries(http) << extrasEntries() << updateEntries(update, form);
+            << textPageEntries() << communityEntries(http) << extrasEntries() << updateEntries(update, form)
+            << checkEntries();
     // An item that opens a window nobody registered would do nothing.
     for (const MainEntry &entry : std::as_const(entries)) {
         if (entry.window && !m_registry.window(entry.window))

@@ -194,46 +194,58 @@ void Vocabulary::addCallable(const Callable &c)
         m_pages.insert(c.name, c.link);
 }
 
-Vocabulary Vocabulary::build(const Catalogue &catalogue, const QByteArray &extrasJson)
-{
-    Vocabulary v;
+struct Vocabulary::Stages {
+    QSet<QString> modules;                      // the import names
+    QStringList eventOrder;                     // events in menu order
+    QHash<QString, int> keyCount;               // how many events have a key
+    QHash<QString, QStringList> catalogueMembers; // per module, from the menus
+    QHash<QString, QStringList> extraMembers;     // per module, from the data file
+};
 
-    // Imports: the module names, and each module's page.
+// Imports: the module names, and each module's page.
+void Vocabulary::readImports(const Catalogue &catalogue, Stages &s)
+{
     if (const Node *imports = catalogue.topMenu(QStringLiteral("Imports"))) {
         for (const Node &entry : imports->children) {
             for (const Node &child : entry.children) {
                 if (child.action.kind != Action::Kind::Insert)
                     continue;
                 const QString module = child.action.snippet.trimmed().mid(QStringLiteral("import ").size()).trimmed();
-                if (module.isEmpty() || v.m_imports.contains(module))
+                if (module.isEmpty() || m_imports.contains(module))
                     continue;
-                v.m_imports << module;
-                v.m_pages.insert(module, linkOf(entry));
+                m_imports << module;
+                m_pages.insert(module, linkOf(entry));
             }
         }
     }
-    sortNames(v.m_imports);
-    QSet<QString> modules(v.m_imports.cbegin(), v.m_imports.cend());
+    sortNames(m_imports);
+    s.modules = QSet<QString>(m_imports.cbegin(), m_imports.cend());
+}
 
-    // Events: handler names and pages. "Load" and "Unload" stand for load()
-    // and unload(), which are no events.
-    QStringList eventOrder;
-    if (const Node *events = catalogue.topMenu(QStringLiteral("Events"))) {
-        forEachEntry(*events, [&](const Node &entry) {
-            if (entry.caption == QStringLiteral("Load") || entry.caption == QStringLiteral("Unload")) {
-                v.m_handlers << entry.caption.toLower();
-                v.m_pages.insert(entry.caption.toLower(), linkOf(entry));
-                return;
-            }
-            v.m_handlers << entry.caption;
-            v.m_events.insert(entry.caption);
-            eventOrder << entry.caption;
-            v.m_pages.insert(entry.caption, linkOf(entry));
-        });
-    }
+// Events: handler names and pages. "Load" and "Unload" stand for load()
+// and unload(), which are no events.
+void Vocabulary::readEvents(const Catalogue &catalogue, Stages &s)
+{
+    const Node *events = catalogue.topMenu(QStringLiteral("Events"));
+    if (!events)
+        return;
+    forEachEntry(*events, [&](const Node &entry) {
+        if (entry.caption == QStringLiteral("Load") || entry.caption == QStringLiteral("Unload")) {
+            m_handlers << entry.caption.toLower();
+            m_pages.insert(entry.caption.toLower(), linkOf(entry));
+            return;
+        }
+        m_handlers << entry.caption;
+        m_events.insert(entry.caption);
+        s.eventOrder << entry.caption;
+        m_pages.insert(entry.caption, linkOf(entry));
+    });
+}
 
-    // Event variables, per event submenu, in menu order.
-    QHash<QString, int> keyCount;
+// Event variables, per event submenu, in menu order; the keys many events
+// share become the list offered where no event is known.
+void Vocabulary::readEventVariables(const Catalogue &catalogue, Stages &s)
+{
     if (const Node *vars = catalogue.topMenu(QStringLiteral("Event Variablen"))) {
         for (const Node &category : vars->children) {
             for (const Node &event : category.children) {
@@ -251,64 +263,87 @@ Vocabulary Vocabulary::build(const Catalogue &catalogue, const QByteArray &extra
                             keys << m.captured(2);
                     }
                 }
-                if (!v.m_events.contains(event.caption)) {
-                    v.m_events.insert(event.caption);
-                    eventOrder << event.caption;
+                if (!m_events.contains(event.caption)) {
+                    m_events.insert(event.caption);
+                    s.eventOrder << event.caption;
                 }
                 if (!hasKeyEntries)
                     continue; // an information item only: nothing is known
-                v.m_menuKeys.insert(event.caption, keys);
-                v.m_judgedKeys.insert(event.caption, QSet<QString>(keys.cbegin(), keys.cend()));
+                m_menuKeys.insert(event.caption, keys);
+                m_judgedKeys.insert(event.caption, QSet<QString>(keys.cbegin(), keys.cend()));
                 for (const QString &k : std::as_const(keys))
-                    ++keyCount[k];
+                    ++s.keyCount[k];
             }
         }
     }
-    for (auto it = keyCount.cbegin(); it != keyCount.cend(); ++it)
+    for (auto it = s.keyCount.cbegin(); it != s.keyCount.cend(); ++it)
         if (it.value() >= 3)
-            v.m_commonKeys << it.key();
-    std::sort(v.m_commonKeys.begin(), v.m_commonKeys.end(), [&](const QString &a, const QString &b) {
-        const int ca = keyCount.value(a), cb = keyCount.value(b);
+            m_commonKeys << it.key();
+    std::sort(m_commonKeys.begin(), m_commonKeys.end(), [&](const QString &a, const QString &b) {
+        const int ca = s.keyCount.value(a), cb = s.keyCount.value(b);
         return ca != cb ? ca > cb : a < b;
     });
+}
 
-    // Commands and library functions of "Befehle".
-    QHash<QString, QStringList> catalogueMembers;
-    if (const Node *befehle = catalogue.topMenu(QStringLiteral("Befehle"))) {
-        forEachEntry(*befehle, [&](const Node &entry) {
-            Callable c;
-            c.link = linkOf(entry);
-            const Page *page = c.link.page ? catalogue.page(c.link.page) : nullptr;
-            // Captions are menu texts ("es.event fire", "player.isOnline()");
-            // the name is what a script calls.
-            QString caption = entry.caption.section(QLatin1Char(' '), 0, 0);
-            if (caption.endsWith(QStringLiteral("()")))
-                caption.chop(2);
-            c.name = caption;
-            if (page && !page->signature.isEmpty()) {
-                c.signature = page->signature;
-                // The page knows the real spelling (es.ForceServerCommand).
-                if (moduleOf(callName(c.signature)) == moduleOf(caption))
-                    c.name = callName(c.signature);
-            }
-            c.summary = summaryOf(page);
-            if (v.m_callableIndex.contains(c.name))
-                return; // a second entry of the same name (es.event, meinpopup.*)
-            v.addCallable(c);
-            if (c.name != caption && !v.m_callableIndex.contains(caption)) {
-                v.m_callableIndex.insert(caption, int(v.m_callables.size() - 1));
-                if (c.link.page)
-                    v.m_pages.insert(caption, c.link);
-            }
-            const QString module = moduleOf(c.name);
-            if (module == QStringLiteral("es") || modules.contains(module))
-                catalogueMembers[module] << c.name.mid(module.size() + 1);
-        });
-    }
+// Commands and library functions of "Befehle".
+void Vocabulary::readCommands(const Catalogue &catalogue, Stages &s)
+{
+    const Node *befehle = catalogue.topMenu(QStringLiteral("Befehle"));
+    if (!befehle)
+        return;
+    forEachEntry(*befehle, [&](const Node &entry) {
+        Callable c;
+        c.link = linkOf(entry);
+        const Page *page = c.link.page ? catalogue.page(c.link.page) : nullptr;
+        // Captions are menu texts ("es.event fire", "player.isOnline()");
+        // the name is what a script calls.
+        QString caption = entry.caption.section(QLatin1Char(' '), 0, 0);
+        if (caption.endsWith(QStringLiteral("()")))
+            caption.chop(2);
+        c.name = caption;
+        if (page && !page->signature.isEmpty()) {
+            c.signature = page->signature;
+            // The page knows the real spelling (es.ForceServerCommand).
+            if (moduleOf(callName(c.signature)) == moduleOf(caption))
+                c.name = callName(c.signature);
+        }
+        c.summary = summaryOf(page);
+        if (m_callableIndex.contains(c.name))
+            return; // a second entry of the same name (es.event, meinpopup.*)
+        addCallable(c);
+        if (c.name != caption && !m_callableIndex.contains(caption)) {
+            m_callableIndex.insert(caption, int(m_callables.size() - 1));
+            if (c.link.page)
+                m_pages.insert(caption, c.link);
+        }
+        const QString module = moduleOf(c.name);
+        if (module == QStringLiteral("es") || s.modules.contains(module))
+            s.catalogueMembers[module] << c.name.mid(module.size() + 1);
+    });
+}
 
-    // The data file.
+namespace {
+
+// A data-file name: dotted, of a module under "Imports" (or es), and not one
+// the menus already have.
+QString checkedName(const QString &name, const QString &where, const QSet<QString> &modules,
+                    const QHash<QString, int> &known)
+{
+    static const QRegularExpression dotted(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$"));
+    if (!dotted.match(name).hasMatch())
+        fail(QStringLiteral("%1: \"%2\" ist kein Name der Form modul.name").arg(where, name));
+    const QString module = moduleOf(name);
+    if (module != QStringLiteral("es") && !modules.contains(module))
+        fail(QStringLiteral("%1: das Modul von \"%2\" steht nicht unter \"Imports\"").arg(where, name));
+    if (known.contains(name))
+        fail(QStringLiteral("%1: \"%2\" steht schon in den Menüs").arg(where, name));
+    return name;
+}
+
+QJsonObject checkedRoot(const QByteArray &json)
+{
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(extrasJson, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         fail(QStringLiteral("kein gültiges JSON-Objekt (%1)").arg(error.errorString()));
     const QJsonObject root = doc.object();
@@ -319,19 +354,15 @@ Vocabulary Vocabulary::build(const Catalogue &catalogue, const QByteArray &extra
             fail(QStringLiteral("unbekannter Schlüssel \"%1\"").arg(it.key()));
     if (root.value("vocabulary").toInt() != 1)
         fail(QStringLiteral("\"vocabulary\" muss 1 sein"));
+    return root;
+}
 
-    QHash<QString, QStringList> extraMembers;
-    auto checkedName = [&](const QString &name, const QString &where) {
-        static const QRegularExpression dotted(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$"));
-        if (!dotted.match(name).hasMatch())
-            fail(QStringLiteral("%1: \"%2\" ist kein Name der Form modul.name").arg(where, name));
-        const QString module = moduleOf(name);
-        if (module != QStringLiteral("es") && !modules.contains(module))
-            fail(QStringLiteral("%1: das Modul von \"%2\" steht nicht unter \"Imports\"").arg(where, name));
-        if (v.m_callableIndex.contains(name))
-            fail(QStringLiteral("%1: \"%2\" steht schon in den Menüs").arg(where, name));
-        return name;
-    };
+} // namespace
+
+// The data file's library names, then every module's completion list: the
+// menus' names first, then the file's, each group sorted.
+void Vocabulary::readFunctions(const QJsonObject &root, Stages &s)
+{
     const QJsonValue functions = root.value("functions");
     if (!functions.isArray())
         fail(QStringLiteral("\"functions\" fehlt oder ist keine Liste"));
@@ -341,7 +372,8 @@ Vocabulary Vocabulary::build(const Catalogue &catalogue, const QByteArray &extra
             if (it.key() != "name" && it.key() != "signature" && it.key() != "text")
                 fail(QStringLiteral("unbekannter Schlüssel \"%1\" in \"functions\"").arg(it.key()));
         Callable c;
-        c.name = checkedName(checkedLine(o.value("name"), QStringLiteral("\"name\"")), QStringLiteral("functions"));
+        c.name = checkedName(checkedLine(o.value("name"), QStringLiteral("\"name\"")), QStringLiteral("functions"),
+                             s.modules, m_callableIndex);
         if (o.contains("signature")) {
             c.signature = checkedLine(o.value("signature"), QStringLiteral("\"signature\""));
             if (!c.signature.startsWith(c.name + QLatin1Char('(')) || !c.signature.endsWith(QLatin1Char(')')))
@@ -349,82 +381,139 @@ Vocabulary Vocabulary::build(const Catalogue &catalogue, const QByteArray &extra
         }
         if (o.contains("text"))
             c.summary = checkedLine(o.value("text"), QStringLiteral("\"text\""));
-        v.addCallable(c);
-        extraMembers[moduleOf(c.name)] << c.name.mid(moduleOf(c.name).size() + 1);
+        addCallable(c);
+        s.extraMembers[moduleOf(c.name)] << c.name.mid(moduleOf(c.name).size() + 1);
     }
-    for (auto it = catalogueMembers.begin(); it != catalogueMembers.end(); ++it)
+    for (auto it = s.catalogueMembers.begin(); it != s.catalogueMembers.end(); ++it)
         sortNames(*it);
-    for (auto it = extraMembers.begin(); it != extraMembers.end(); ++it)
+    for (auto it = s.extraMembers.begin(); it != s.extraMembers.end(); ++it)
         sortNames(*it);
-    for (const QString &module : catalogueMembers.keys() + extraMembers.keys()) {
-        if (v.m_members.contains(module))
+    for (const QString &module : s.catalogueMembers.keys() + s.extraMembers.keys()) {
+        if (m_members.contains(module))
             continue;
-        v.m_members.insert(module, catalogueMembers.value(module) + extraMembers.value(module));
+        m_members.insert(module, s.catalogueMembers.value(module) + s.extraMembers.value(module));
     }
+}
 
-    // Every name under "es.", to tell a slip from a name the lists lack.
-    QStringList esNames = v.m_members.value(QStringLiteral("es"));
+// Every name under "es.", to tell a slip from a name the lists lack.
+void Vocabulary::readEsNames(const QJsonObject &root, Stages &s)
+{
+    QStringList esNames = m_members.value(QStringLiteral("es"));
     for (const QString &name : stringList(root.value("knownNames"), QStringLiteral("\"knownNames\""))) {
-        checkedName(name, QStringLiteral("knownNames"));
+        checkedName(name, QStringLiteral("knownNames"), s.modules, m_callableIndex);
         if (moduleOf(name) == QStringLiteral("es"))
             esNames << name.mid(3);
     }
     for (const QString &relative : std::as_const(esNames)) {
-        v.m_esNames.insert(relative);
+        m_esNames.insert(relative);
         const QString top = relative.section(QLatin1Char('.'), 0, 0);
-        v.m_esNames.insert(top);
-        if (!v.m_esTop.contains(top))
-            v.m_esTop << top;
+        m_esNames.insert(top);
+        if (!m_esTop.contains(top))
+            m_esTop << top;
         if (relative.contains(QLatin1Char('.'))) {
-            QStringList &members = v.m_esNamespaces[top];
+            QStringList &members = m_esNamespaces[top];
             const QString member = relative.section(QLatin1Char('.'), 1, 1);
             if (!members.contains(member))
                 members << member;
         }
     }
+}
 
-    // Event keys beyond the menu, and which events can be judged.
+// Event keys beyond the menu, the keys EventScripts adds, which events can
+// be judged, and which events have a key.
+void Vocabulary::readEventKeys(const QJsonObject &root, Stages &s)
+{
     const QJsonValue eventKeys = root.value("eventKeys");
     if (!eventKeys.isObject())
         fail(QStringLiteral("\"eventKeys\" fehlt oder ist kein Objekt"));
     const QJsonObject ek = eventKeys.toObject();
     for (auto it = ek.begin(); it != ek.end(); ++it) {
-        if (!v.m_events.contains(it.key()))
+        if (!m_events.contains(it.key()))
             fail(QStringLiteral("\"eventKeys\": das Event \"%1\" kennen die Menüs nicht").arg(it.key()));
-        const QStringList keys = stringList(it.value(), QStringLiteral("\"eventKeys\""));
-        QStringList &listed = v.m_menuKeys[it.key()];
-        QSet<QString> &judged = v.m_judgedKeys[it.key()];
-        for (const QString &k : keys) {
+        QStringList &listed = m_menuKeys[it.key()];
+        QSet<QString> &judged = m_judgedKeys[it.key()];
+        for (const QString &k : stringList(it.value(), QStringLiteral("\"eventKeys\""))) {
             if (!listed.contains(k))
                 listed << k;
             judged.insert(k);
         }
     }
-    for (const QString &open : stringList(root.value("openEvents"), QStringLiteral("\"openEvents\""))) {
-        if (!v.m_events.contains(open))
-            fail(QStringLiteral("\"openEvents\": das Event \"%1\" kennen die Menüs nicht").arg(open));
-        v.m_judgedKeys.remove(open);
-    }
     const QStringList userKeys = stringList(root.value("userKeys"), QStringLiteral("\"userKeys\""));
     const QStringList attackerKeys = stringList(root.value("attackerKeys"), QStringLiteral("\"attackerKeys\""));
     const QStringList every = stringList(root.value("everyEventKeys"), QStringLiteral("\"everyEventKeys\""));
-    v.m_everyEventKeys = QSet<QString>(every.cbegin(), every.cend());
-    for (auto it = v.m_judgedKeys.begin(); it != v.m_judgedKeys.end(); ++it) {
+    m_everyEventKeys = QSet<QString>(every.cbegin(), every.cend());
+    m_knownKeys = m_everyEventKeys;
+    auto addAll = [](QStringList &listed, QSet<QString> &judged, const QStringList &keys) {
+        for (const QString &k : keys) {
+            if (!listed.contains(k))
+                listed << k;
+            judged.insert(k);
+        }
+    };
+    for (auto it = m_menuKeys.begin(); it != m_menuKeys.end(); ++it) {
+        QSet<QString> &judged = m_judgedKeys[it.key()];
         if (it->contains(QStringLiteral("userid")))
-            for (const QString &k : userKeys)
-                it->insert(k);
+            addAll(*it, judged, userKeys);
         if (it->contains(QStringLiteral("attacker")))
-            for (const QString &k : attackerKeys)
-                it->insert(k);
+            addAll(*it, judged, attackerKeys);
+        for (const QString &k : std::as_const(*it))
+            m_knownKeys.insert(k);
     }
-    for (const QString &event : std::as_const(eventOrder))
-        for (const QString &key : v.m_judgedKeys.value(event))
-            v.m_eventsByKey[key] << event;
-    v.m_eventList = eventOrder;
-    for (auto it = v.m_eventsByKey.begin(); it != v.m_eventsByKey.end(); ++it)
+    for (const QString &k : userKeys + attackerKeys)
+        m_knownKeys.insert(k);
+    for (const QString &open : stringList(root.value("openEvents"), QStringLiteral("\"openEvents\""))) {
+        if (!m_events.contains(open))
+            fail(QStringLiteral("\"openEvents\": das Event \"%1\" kennen die Menüs nicht").arg(open));
+        m_judgedKeys.remove(open);
+    }
+    for (const QString &event : std::as_const(s.eventOrder))
+        for (const QString &key : m_judgedKeys.value(event))
+            m_eventsByKey[key] << event;
+    m_eventList = s.eventOrder;
+    for (auto it = m_eventsByKey.begin(); it != m_eventsByKey.end(); ++it)
         std::sort(it->begin(), it->end(), [&](const QString &a, const QString &b) {
-            return eventOrder.indexOf(a) < eventOrder.indexOf(b);
+            return s.eventOrder.indexOf(a) < s.eventOrder.indexOf(b);
         });
+}
+
+// F1 on an offered name without a page of its own opens its module's page
+// ("es.AddonInfo" the page of es, "cmdlib.registerSayCommand" that of cmdlib).
+void Vocabulary::linkModulePages()
+{
+    for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
+        const PageLink module = m_pages.value(it.key());
+        if (!module.page)
+            continue;
+        for (const QString &member : it.value()) {
+            const QString name = it.key() + QLatin1Char('.') + member;
+            if (!m_pages.value(name).page)
+                m_pages.insert(name, module);
+        }
+    }
+    // The namespaces of offered names: "es.server", "es.addons".
+    const PageLink es = m_pages.value(QStringLiteral("es"));
+    for (const QString &member : m_members.value(QStringLiteral("es"))) {
+        if (!member.contains(QLatin1Char('.')))
+            continue;
+        const QString name = QStringLiteral("es.") + member.section(QLatin1Char('.'), 0, 0);
+        if (es.page && !m_pages.value(name).page)
+            m_pages.insert(name, es);
+    }
+}
+
+Vocabulary Vocabulary::build(const Catalogue &catalogue, const QByteArray &extrasJson)
+{
+    Vocabulary v;
+    Stages s;
+    v.readImports(catalogue, s);
+    v.readEvents(catalogue, s);
+    v.readEventVariables(catalogue, s);
+    v.readCommands(catalogue, s);
+    const QJsonObject root = checkedRoot(extrasJson);
+    v.readFunctions(root, s);
+    v.readEsNames(root, s);
+    v.readEventKeys(root, s);
+    v.linkModulePages();
     return v;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonObject;
+
 namespace catalogue {
 
 class Catalogue;
@@ -45,8 +47,9 @@ public:
     const QStringList &imports() const { return m_imports; }
     // Handler names for "def ": "player_death", "load", ...
     const QStringList &handlers() const { return m_handlers; }
-    // The event's variables in menu order (then the ones only the data file
-    // knows); commonKeys() those shared by many events, most frequent first.
+    // The event's variables in menu order, then the ones only the data file
+    // knows, then the es_ keys EventScripts adds to an event with userid or
+    // attacker; commonKeys() those shared by many events, most frequent first.
     QStringList eventKeys(const QString &event) const { return m_menuKeys.value(event); }
     const QStringList &commonKeys() const { return m_commonKeys; }
 
@@ -61,6 +64,10 @@ public:
     bool eventHasKey(const QString &event, const QString &key) const;
     // Events (in menu order) that have the key; empty for a key nobody knows.
     QStringList eventsWithKey(const QString &key) const { return m_eventsByKey.value(key); }
+    // True when some event may have the key: one of the menus or the data
+    // file names it, or EventScripts adds it (es_user..., es_attacker...,
+    // es_event). A key of an event whose keys are not fully known counts.
+    bool isKnownKey(const QString &key) const { return m_knownKeys.contains(key); }
     // Every name known under "es.", relative ("msg", "server", "server.cmd").
     bool isEsName(const QString &relative) const { return m_esNames.contains(relative); }
     const QStringList &esTopNames() const { return m_esTop; }
@@ -70,10 +77,21 @@ public:
     // a bracket; null when unknown.
     const Callable *callable(const QString &name) const;
     // The page for a command, a library function, a module name ("es",
-    // "playerlib"), an event or "load"/"unload".
+    // "playerlib"), an event or "load"/"unload". A name offered after
+    // "module." that has no page of its own gets its module's page.
     PageLink pageFor(const QString &word) const;
 
 private:
+    // What one stage of build() hands on to the later ones.
+    struct Stages;
+    void readImports(const Catalogue &catalogue, Stages &s);
+    void readEvents(const Catalogue &catalogue, Stages &s);
+    void readEventVariables(const Catalogue &catalogue, Stages &s);
+    void readCommands(const Catalogue &catalogue, Stages &s);
+    void readFunctions(const QJsonObject &root, Stages &s);
+    void readEsNames(const QJsonObject &root, Stages &s);
+    void readEventKeys(const QJsonObject &root, Stages &s);
+    void linkModulePages();
     void addCallable(const Callable &c);
 
     QHash<QString, QStringList> m_members;
@@ -84,6 +102,7 @@ private:
     QHash<QString, QStringList> m_menuKeys;
     QHash<QString, QSet<QString>> m_judgedKeys;
     QSet<QString> m_everyEventKeys;
+    QSet<QString> m_knownKeys;
     QHash<QString, QStringList> m_eventsByKey;
     QStringList m_commonKeys;
     QSet<QString> m_esNames;

@@ -66,7 +66,7 @@ inline constexpr Row kRows[] = {
     {269, 269, "NewScript"},
     {270, 270, "AuthorQuestion"},
     {271, 271, kFree},
-    {272, 272, kFree},
+    {272, 272, "CheckResult"},
     {273, 273, "ToDoBoard"},
     {274, 274, "ToDoEntry"},
     {275, 275, "ToDoDelete"},
@@ -153,7 +153,7 @@ QList<int> numbers(std::string_view use);
 // The use of `number`; kFree for a number in no row.
 std::string_view useOf(int number);
 
-// The free numbers, for messages: "271, 272, 443 und jede ab 537".
+// The free numbers, for messages: "271, 443 und jede ab 537".
 QString freeNumbersText();
 
 } // namespace windowtable

@@ -2,6 +2,7 @@
 
 #include "catalogue/Vocabulary.h"
 #include "editor/AssistLines.h"
+#include "editor/PopupPlacement.h"
 #include "editor/ScriptEditor.h"
 
 CallTips::CallTips(ScriptEditor *editor) : QObject(editor), m_editor(editor)
@@ -46,5 +47,7 @@ void CallTips::onCharAdded(int ch)
     const long lineStart = m_editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
     const long at = lineStart + bracket - long(name.toUtf8().size());
     m_line = line;
-    m_editor->SendScintilla(QsciScintilla::SCI_CALLTIPSHOW, at, tip.toUtf8().constData());
+    m_editor->SendScintilla(QsciScintilla::SCI_CALLTIPSHOW, at,
+                            popupplacement::wrappedForScreen(m_editor, tip).toUtf8().constData());
+    popupplacement::keepOnScreen(m_editor);
 }

@@ -5,8 +5,9 @@
 class ScriptEditor;
 
 // After the opening bracket of a known command, a call tip with its
-// signature and the first line of its description. The closing bracket,
-// Escape or leaving the line closes it.
+// signature and the first line of its description, broken into lines and
+// kept on the screen where it would not fit. The closing bracket, Escape or
+// leaving the line closes it.
 class CallTips : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "catalogue/Vocabulary.h"
 #include "editor/AssistLines.h"
+#include "editor/PopupPlacement.h"
 #include "editor/ScriptEditor.h"
 
 #include <QKeyEvent>
@@ -98,6 +99,7 @@ bool Completion::show(const Trigger &trigger)
     m_editor->SendScintilla(QsciScintilla::SCI_AUTOCSETFILLUPS, 0UL, static_cast<const char *>(""));
     const QByteArray list = entries.join(QLatin1Char(kSeparator)).toUtf8();
     m_editor->SendScintilla(QsciScintilla::SCI_AUTOCSHOW, long(trigger.prefix.toUtf8().size()), list.constData());
+    popupplacement::keepOnScreen(m_editor);
     m_trigger = trigger;
     m_active = true;
     m_moved = false;

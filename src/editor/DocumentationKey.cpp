@@ -3,35 +3,55 @@
 #include "catalogue/Vocabulary.h"
 #include "core/WindowRegistry.h"
 #include "editor/AssistLines.h"
+#include "editor/Marks.h"
 #include "editor/ScriptEditor.h"
 
 #include <QKeyEvent>
+#include <QToolTip>
 
 #include <cctype>
 
-DocumentationKey::DocumentationKey(ScriptEditor *editor, Opener open)
-    : QObject(editor), m_editor(editor), m_open(open ? std::move(open) : Opener(&openWindow))
+DocumentationKey::DocumentationKey(ScriptEditor *editor, Opener open, Notice notice)
+    : QObject(editor), m_editor(editor), m_open(open ? std::move(open) : Opener(&openWindow)),
+      m_notice(notice ? std::move(notice) : Notice([this](const QString &text) { showTooltip(text); }))
 {
     editor->installEventFilter(this);
 }
 
-std::pair<int, bool> DocumentationKey::pageAtCaret() const
+DocumentationKey::Help DocumentationKey::helpAtCaret() const
 {
     const int line = assistlines::caretLine(m_editor);
     const int column = assistlines::caretColumn(m_editor);
     const QByteArray text = assistlines::line(m_editor, line);
+    const scriptscan::Open open = assistlines::openAt(m_editor, line);
     const scriptscan::Handler handler = assistlines::handlerFor(m_editor, line);
-    const scriptscan::Word word = scriptscan::wordAt(text, column, assistlines::openAt(m_editor, line), handler);
-    if (word.text.isEmpty())
-        return {0, false};
     const catalogue::Vocabulary &v = catalogue::Vocabulary::shipped();
+
+    // A red mark under the caret (or just left of it) says what is wrong:
+    // as a hover over it would, where the editor has its marks attached, so
+    // that every mark drawn there is explained alike.
+    const QList<scriptscan::Mark> marks = scriptscan::checkLine(text, open, handler, v);
+    if (const Marks *drawn = m_editor->findChild<Marks *>()) {
+        const long pos = m_editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+        QString why = drawn->tooltipAt(pos);
+        if (why.isEmpty() && column > 0)
+            why = drawn->tooltipAt(pos - 1);
+        if (!why.isEmpty())
+            return {0, false, why};
+    } else {
+        for (const scriptscan::Mark &m : marks)
+            if (column >= m.start && column <= m.start + m.length)
+                return {0, false, m.message};
+    }
+
+    const scriptscan::Word word = scriptscan::wordAt(text, column, open, handler);
     catalogue::PageLink link;
     if (word.key) {
         // Event variables have no pages of their own; their event's page
         // lists them.
         if (v.isEvent(handler.name) && (v.eventHasKey(handler.name, word.text) || !v.judgesKeysOf(handler.name)))
             link = v.pageFor(handler.name);
-    } else {
+    } else if (!word.text.isEmpty()) {
         link = v.pageFor(word.text);
         if (!link.page) {
             // The caret on "es" of "es.msgg": the name up to the caret's
@@ -49,7 +69,33 @@ std::pair<int, bool> DocumentationKey::pageAtCaret() const
                 link = v.pageFor(head);
         }
     }
-    return {link.page, link.modal};
+    // A word without a page inside a call's brackets (an argument, a text,
+    // nothing yet): the call's page.
+    if (!link.page && !word.key)
+        if (const QString call = scriptscan::callAround(text, column, open); !call.isEmpty()) {
+            link = v.pageFor(call);
+            if (!link.page)
+                if (const catalogue::Callable *c = v.callable(call))
+                    link = c->link;
+            // In the brackets of a marked call (es.tel(|)): why it is marked.
+            for (const scriptscan::Mark &m : marks)
+                if (!link.page && QString::fromLatin1(text.mid(m.start, m.length)) == call)
+                    return {0, false, m.message};
+        }
+    if (link.page)
+        return {link.page, link.modal, {}};
+    if (word.text.isEmpty() || word.text.at(0).isDigit()) // a number is no name
+        return {0, false, QStringLiteral("Hier steht kein Name, zu dem es eine Beschreibung gibt.")};
+    return {0, false, QStringLiteral("Zu %1 gibt es keine Beschreibung.").arg(word.key ? QLatin1Char('\'') + word.text + QLatin1Char('\'') : word.text)};
+}
+
+void DocumentationKey::showTooltip(const QString &text) const
+{
+    const long pos = m_editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const int x = int(m_editor->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos));
+    const int y = int(m_editor->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos));
+    const int lineHeight = int(m_editor->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL));
+    QToolTip::showText(m_editor->viewport()->mapToGlobal(QPoint(x, y + lineHeight)), text, m_editor->viewport());
 }
 
 bool DocumentationKey::eventFilter(QObject *watched, QEvent *event)
@@ -59,8 +105,10 @@ bool DocumentationKey::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
         return false;
-    const auto [page, modal] = pageAtCaret();
-    if (page)
-        m_open(page, modal);
+    const Help help = helpAtCaret();
+    if (help.page)
+        m_open(help.page, help.modal);
+    else
+        m_notice(help.notice);
     return true;
 }

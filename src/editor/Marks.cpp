@@ -92,10 +92,22 @@ bool Marks::isMarked(long position) const
     return m_editor->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, long(m_indicator), position) != 0;
 }
 
+void Marks::addExplanations(std::function<QString(long)> explain)
+{
+    m_others << std::move(explain);
+}
+
 QString Marks::tooltipAt(long position) const
 {
-    if (position < 0 || !isMarked(position))
+    if (position < 0)
         return {};
+    if (!isMarked(position)) {
+        for (const auto &explain : m_others) {
+            if (QString text = explain(position); !text.isEmpty())
+                return text;
+        }
+        return {};
+    }
     const int line = int(m_editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position));
     const long lineStart = m_editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
     const int column = int(position - lineStart);

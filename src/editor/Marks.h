@@ -4,11 +4,14 @@
 
 #include <QObject>
 
+#include <functional>
+
 class ScriptEditor;
 
 // Squiggles under what the catalogue can prove misspelt: an es. command one
-// or two letters from a real one, an event variable the handler's event
-// does not have, a handler name one slip from an event's. Hovering a mark
+// or two letters from a real one, an event variable that no event has (in
+// the handler of an event whose keys are known), a handler name one slip
+// from an event's. Hovering a mark
 // says why. Only the lines on screen are checked, again after each edit,
 // so a keystroke never costs a walk through the whole script. Marks are no
 // edits: the text, the undo history and the modified flag stay as they are.
@@ -26,6 +29,11 @@ public:
     bool isMarked(long position) const;
     QString tooltipAt(long position) const;
 
+    // Marks that others draw in the same editor (the whole-script check)
+    // answer tooltipAt() too, so a hover and the keyboard explain every mark
+    // alike. `explain` gives "" where it has no mark.
+    void addExplanations(std::function<QString(long position)> explain);
+
     int indicator() const { return m_indicator; }
 
 private:
@@ -34,6 +42,7 @@ private:
     QList<scriptscan::Mark> marksOn(int line, const scriptscan::Handler &handler) const;
 
     ScriptEditor *m_editor;
+    QList<std::function<QString(long)>> m_others;
     int m_indicator = 0;
     bool m_dirty = true;
     bool m_queued = false;

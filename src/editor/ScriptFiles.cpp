@@ -101,6 +101,13 @@ bool ScriptFiles::closeQuery()
 
 void ScriptFiles::load(const QString &path)
 {
+    const scriptformat::Decoded decoded = scriptformat::decode(readScriptFile(path));
+    m_editor->setScriptText(decoded.utf8);
+    m_lineBreak = decoded.lineBreak;
+}
+
+QByteArray ScriptFiles::readScriptFile(const QString &path)
+{
     QFile file(path);
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo(path).isDir())
@@ -130,9 +137,7 @@ void ScriptFiles::load(const QString &path)
         throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(shown, file.errorString()));
     if (scriptformat::looksBinary(bytes))
         throw Failure(QStringLiteral("Die Datei \"%1\" ist keine Textdatei und wurde nicht geöffnet.").arg(shown));
-    const scriptformat::Decoded decoded = scriptformat::decode(bytes);
-    m_editor->setScriptText(decoded.utf8);
-    m_lineBreak = decoded.lineBreak;
+    return bytes;
 }
 
 void ScriptFiles::write(const QString &path) const

@@ -39,6 +39,10 @@ public:
     // Replaces the editor's text with the file's; the modified flag keeps its
     // value, the undo history is emptied, the caret goes to the start.
     void load(const QString &path);
+    // The file's bytes as load() takes them, after the same refusals (a
+    // folder, a device or pipe, a file too large, a program or picture):
+    // throws Failure saying which. Also what veltrano-check reads.
+    static QByteArray readScriptFile(const QString &path);
     // Writes the editor's text to `path`, replacing a file of that name
     // through a temporary file, so a failed write leaves the old one intact.
     // Neither the modified flag nor the undo history is touched.

@@ -173,6 +173,29 @@ QString callBefore(const QByteArray &line, int bracket)
     return latin(name);
 }
 
+QString callAround(const QByteArray &line, int pos, Open open)
+{
+    const QList<bool> code = codeMask(line, open);
+    int depth = 0;
+    for (int i = qMin(pos, int(line.size())) - 1; i >= 0; --i) {
+        if (!code.at(i))
+            continue;
+        const char c = line.at(i);
+        if (c == ')' || c == ']' || c == '}')
+            ++depth;
+        else if (c == '[' || c == '{')
+            depth = qMax(0, depth - 1);
+        else if (c == '(' && depth-- == 0) {
+            // A bare bracket (a tuple, a grouping) belongs to no call; the
+            // one around it may.
+            if (const QString name = callBefore(line, i); !name.isEmpty())
+                return name;
+            depth = 0;
+        }
+    }
+    return {};
+}
+
 Word wordAt(const QByteArray &line, int pos, Open open, const Handler &handler)
 {
     Word w;
@@ -220,28 +243,29 @@ bool mayNeedCheck(const QByteArray &line)
     return line.contains("es.") || line.contains('[') || line.startsWith("def");
 }
 
-QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
-                      const catalogue::Vocabulary &vocabulary)
+namespace {
+
+// A module-level handler whose name is one slip away from an event's. A
+// leading underscore makes a private helper (a callback registered by hand,
+// def _round_end(ev)), no handler.
+void markHandlerName(const QByteArray &line, const QString &text, const catalogue::Vocabulary &vocabulary,
+                     QList<Mark> &marks)
 {
-    QList<Mark> marks;
-    if (!mayNeedCheck(line))
-        return marks;
-    const QList<bool> code = codeMask(line, open);
-    const QString text = latin(line);
+    const Handler h = handlerOf(line);
+    if (h.name.isEmpty() || h.name.startsWith(QLatin1Char('_')) || h.params != 1
+        || !handlerParams().contains(h.param) || vocabulary.isEvent(h.name))
+        return;
+    const QString near = catalogue::nearMiss(h.name, vocabulary.eventList());
+    if (!near.isEmpty())
+        marks << Mark{int(text.indexOf(h.name)), int(h.name.size()),
+                      QStringLiteral("Unbekanntes Event %1 – meinten Sie %2?").arg(h.name, near)};
+}
 
-    // A module-level handler whose name is one slip away from an event's.
-    if (open == Open::Code && line.startsWith("def")) {
-        const Handler h = handlerOf(line);
-        if (!h.name.isEmpty() && h.params == 1 && handlerParams().contains(h.param) && !vocabulary.isEvent(h.name)) {
-            const QString near = catalogue::nearMiss(h.name, vocabulary.eventList());
-            if (!near.isEmpty())
-                marks << Mark{int(text.indexOf(h.name)), int(h.name.size()),
-                              QStringLiteral("Unbekanntes Event %1 – meinten Sie %2?").arg(h.name, near)};
-        }
-    }
-
-    // es. commands: only a name that no list knows and that lies one or two
-    // letters from one that it does.
+// es. commands: only a name that no list knows and that lies one or two
+// letters from one that it does.
+void markEsNames(const QString &text, const QList<bool> &code, const catalogue::Vocabulary &vocabulary,
+                 QList<Mark> &marks)
+{
     static const QRegularExpression es(QStringLiteral("(?<![\\w.])es\\.([A-Za-z_]\\w*)(?:\\.([A-Za-z_]\\w*))?"));
     for (auto it = es.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -263,39 +287,65 @@ QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
             marks << Mark{int(m.capturedStart(0)), int(m.capturedEnd(1) - m.capturedStart(0)),
                           QStringLiteral("Unbekannter Befehl es.%1 – meinten Sie es.%2?").arg(top, near)};
     }
+}
 
-    // ev['key'] in a handler of a known event: a key one slip from one of
-    // its keys, or one that only other events have.
-    if (handler.params > 0 && vocabulary.isEvent(handler.name) && vocabulary.judgesKeysOf(handler.name)) {
-        // Built for one parameter name and kept: compiling it anew for each
-        // line on screen was most of a keystroke's cost.
-        thread_local QString accessParam;
-        thread_local QRegularExpression access;
-        if (accessParam != handler.param || access.pattern().isEmpty()) {
-            accessParam = handler.param;
-            access = QRegularExpression(QStringLiteral("(?<![\\w.])%1\\s*\\[\\s*(['\"])(\\w+)\\1\\s*\\]")
-                                            .arg(QRegularExpression::escape(handler.param)));
-        }
-        for (auto it = access.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString key = m.captured(2);
-            if (!code.at(int(m.capturedStart(0))) || vocabulary.eventHasKey(handler.name, key))
-                continue;
-            const int start = int(m.capturedStart(2)), length = int(key.size());
-            const QString near = catalogue::nearMiss(key, vocabulary.judgedKeys(handler.name));
-            if (!near.isEmpty()) {
-                marks << Mark{start, length,
-                              QStringLiteral("Unbekannte Event-Variable '%1' in %2 – meinten Sie '%3'?")
-                                  .arg(key, handler.name, near)};
-                continue;
-            }
-            const QStringList others = vocabulary.eventsWithKey(key);
-            if (!others.isEmpty())
-                marks << Mark{start, length,
-                              QStringLiteral("%1 hat keine Event-Variable '%2' – die gibt es nur bei %3")
-                                  .arg(handler.name, key, joined(others))};
-        }
+// ev['key'] in a handler of a known event: a key that no event has at all
+// (nor EventScripts adds). A key some event has stays unmarked even where
+// this event lacks it: addons for several games read other games' keys and
+// fall back.
+void markEventKeys(const QString &text, const QList<bool> &code, const Handler &handler,
+                   const catalogue::Vocabulary &vocabulary, QList<Mark> &marks)
+{
+    // Built for one parameter name and kept: compiling it anew for each line
+    // on screen was most of a keystroke's cost.
+    thread_local QString accessParam;
+    thread_local QRegularExpression access;
+    if (accessParam != handler.param || access.pattern().isEmpty()) {
+        accessParam = handler.param;
+        access = QRegularExpression(QStringLiteral("(?<![\\w.])%1\\s*\\[\\s*(['\"])(\\w+)\\1\\s*\\]")
+                                        .arg(QRegularExpression::escape(handler.param)));
     }
+    for (auto it = access.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(2);
+        if (!code.at(int(m.capturedStart(0))) || vocabulary.eventHasKey(handler.name, key) || vocabulary.isKnownKey(key))
+            continue;
+        const int start = int(m.capturedStart(2)), length = int(key.size());
+        const QStringList keys = vocabulary.judgedKeys(handler.name);
+        const QString near = catalogue::nearMiss(key, keys);
+        if (!near.isEmpty()) {
+            marks << Mark{start, length,
+                          QStringLiteral("Unbekannte Event-Variable '%1' in %2 – meinten Sie '%3'?").arg(key, handler.name, near)};
+            continue;
+        }
+        // No slip: 'username' for es_username, 'es_attacker' for one of the
+        // es_attacker... keys. Name what the event has around it.
+        QStringList around;
+        for (const QString &k : keys)
+            if (k.contains(key))
+                around << QLatin1Char('\'') + k + QLatin1Char('\'');
+        QString message = QStringLiteral("Unbekannte Event-Variable '%1' – kein Event hat sie").arg(key);
+        if (!around.isEmpty())
+            message += QStringLiteral("; %1 hat %2").arg(handler.name, joined(around));
+        marks << Mark{start, length, message};
+    }
+}
+
+} // namespace
+
+QList<Mark> checkLine(const QByteArray &line, Open open, const Handler &handler,
+                      const catalogue::Vocabulary &vocabulary)
+{
+    QList<Mark> marks;
+    if (!mayNeedCheck(line))
+        return marks;
+    const QList<bool> code = codeMask(line, open);
+    const QString text = latin(line);
+    if (open == Open::Code && line.startsWith("def"))
+        markHandlerName(line, text, vocabulary, marks);
+    markEsNames(text, code, vocabulary, marks);
+    if (handler.params > 0 && vocabulary.isEvent(handler.name) && vocabulary.judgesKeysOf(handler.name))
+        markEventKeys(text, code, handler, vocabulary, marks);
     return marks;
 }
 

@@ -52,6 +52,11 @@ Trigger triggerAt(const QByteArray &before, Open open, const Handler &handler);
 // ("es.msg" for "es.msg("), or "".
 QString callBefore(const QByteArray &line, int bracket);
 
+// The call whose brackets `pos` stands in on this line ("es.tell" for the
+// caret anywhere in es.tell(userid, 'x')), the innermost of nested calls;
+// "" outside any call.
+QString callAround(const QByteArray &line, int pos, Open open = Open::Code);
+
 // The word under `pos`: a dotted name ("es.msg", "player_death", "es"), or
 // an event key when `pos` stands in the key of ev['key'] (`key` is set).
 struct Word {
@@ -60,7 +65,11 @@ struct Word {
 };
 Word wordAt(const QByteArray &line, int pos, Open open, const Handler &handler);
 
-// A misspelling the catalogue can prove: where it is and what to say.
+// A mistake the catalogue can prove: where it is and what to say. checkLine
+// knows every rule: an es. name one or two letters from a known one, a
+// column-1 handler name one slip from an event's (not for names with a
+// leading underscore), and in a handler of an event whose keys are known a
+// key that no event has. Valid code is never marked.
 struct Mark {
     int start = 0;
     int length = 0;

@@ -90,6 +90,10 @@ const QList<HelpEntry> &HelpPage::rightColumn()
         {s("Fehlercodes"),
          {s("Erklärt häufige Python Fehlermeldungen,"),
           s("jeweils mit einem falschen und einem richtigen Beispiel.")}},
+        {s("Script prüfen"),
+         {s("Prüft euer Script, bevor es auf den Server kommt (F7), und listet, was es findet."),
+          s("Fehler: das Addon lädt nicht (im Script rot hinterlegt)."),
+          s("Warnung: es lädt, tut aber nicht, was gemeint ist (rot unterschlängelt).")}},
         {s("TextSuche"), {s("Sucht einen Text in eurem Script (Strg+S).")}},
         {s("Windows Suche"), {s("Öffnet die Dateisuche eures Desktops.")}},
         {s("Spiele"), {s("In dieser Version gibt es keine Spiele.")}},
@@ -112,6 +116,40 @@ const QList<HelpEntry> &HelpPage::rightColumn()
         {s("Autosave"),
          {s("Die Autosave Dateien findet ihr im Programmordner unter Autosave."),
           s("Gemeint ist der Speicherpfad, den ihr unter Sonstiges ---> Autosave wählt.")}},
+    };
+    return entries;
+}
+
+QString HelpPage::typingHeading()
+{
+    return s("Hilfe beim Tippen");
+}
+
+const QList<HelpEntry> &HelpPage::typingHelp()
+{
+    static const QList<HelpEntry> entries = {
+        {s("Vorschlagsliste"),
+         {s("Nach es. (oder einem anderen Modul und einem Punkt), nach import, nach ev[' und nach def"),
+          s("am Zeilenanfang schlägt eine Liste passende Namen vor. Weitertippen grenzt sie ein,"),
+          s("Escape schließt sie.")}},
+        {s("Tab und Enter"),
+         {s("Tab übernimmt den markierten Namen aus der Liste."),
+          s("Enter beginnt wie sonst auch eine neue Zeile; nur wenn ihr mit den Pfeiltasten"),
+          s("in der Liste einen Namen ausgewählt habt, übernimmt Enter diesen Namen.")}},
+        {s("Aufruf-Hinweise"),
+         {s("Nach der öffnenden Klammer eines bekannten Befehls zeigt ein Hinweis, wie er aufgerufen wird,"),
+          s("und sagt in einer Zeile, was er tut. Die schließende Klammer, Escape oder eine andere Zeile"),
+          s("schließt den Hinweis.")}},
+        {s("F1"),
+         {s("Öffnet die Beschreibung des Befehls, Moduls oder Events unter dem Cursor, auch wenn der Cursor"),
+          s("in den Klammern eines Aufrufs steht. Gibt es keine Beschreibung, steht das kurz am Cursor."),
+          s("Auf einem rot markierten Wort sagt F1, was daran falsch ist.")}},
+        {s("Rote Markierungen"),
+         {s("Beim Tippen rot unterschlängelt werden Namen, die es so nicht gibt: ein vertippter es. Befehl,"),
+          s("ein vertippter Event-Name und eine Event-Variable, die kein Event hat. Eigene Namen bleiben unmarkiert."),
+          s("Die Erklärung zeigt die Maus über dem Wort oder F1.")}},
+        {s("Das ganze Script"),
+         {s("\"Script prüfen\" prüft das ganze Script auf einmal, auch auf Fehler, die beim Tippen nicht markiert werden.")}},
     };
     return entries;
 }
@@ -161,7 +199,18 @@ void HelpPage::ensureBuilt()
     columns->addWidget(bar);
     columns->addWidget(makeColumn(rightColumn(), content));
     columns->addStretch();
-    layout->addLayout(columns, 1);
+    layout->addLayout(columns);
+
+    layout->addSpacing(8);
+    QLabel *typing = pagelayout::plainLabel(typingHeading(), content);
+    typing->setObjectName(QStringLiteral("typingHeading"));
+    QFont typingFont = typing->font();
+    typingFont.setBold(true);
+    typingFont.setPointSize(14);
+    typing->setFont(typingFont);
+    layout->addWidget(typing);
+    layout->addSpacing(6);
+    layout->addWidget(makeColumn(typingHelp(), content), 1);
 
     // A small work area must not cut entries off.
     auto *scroll = new QScrollArea(this);

@@ -11,7 +11,8 @@ struct HelpEntry {
 };
 
 // What every menu of the program does, in two columns: the menu actions on
-// the left, the other topics on the right. Fills the work area when shown.
+// the left, the other topics on the right; below them what the editor does
+// while one types. Fills the work area when shown.
 class HelpPage : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
 
     static const QList<HelpEntry> &leftColumn();
     static const QList<HelpEntry> &rightColumn();
+    // The section on the help while typing, under its own heading.
+    static QString typingHeading();
+    static const QList<HelpEntry> &typingHelp();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -4,20 +4,24 @@
 #include "ScriptedPrompts.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
-#include "core/Application.h"
-#include "core/WindowRegistry.h"
 #include "catalogue/DescriptionPage.h"
 #include "community/CommunityWindows.h"
 #include "community/Contributors.h"
 #include "community/TForm35.h"
+#include "core/Application.h"
 #include "core/MenuCommand.h"
 #include "core/Prompts.h"
+#include "core/WindowRegistry.h"
 #include "core/WindowShow.h"
+#include "editor/CheckResultWindow.h"
 #include "editor/FindDialog.h"
+#include "editor/ScriptEditor.h"
 #include "extras/ToDoBoard.h"
 #include "extras/ToDoWindows.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,8 +30,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -144,6 +149,7 @@ private slots:
     void toDoWindowsGiveTheKeyboardBackToTheBoard();
     void closingAWindowGivesTheKeyboardToItsOwner();
     void contactWindowsOpenInTheSenderField();
+    void checkResultHandsTheKeyboardBackToTheScript();
 
 private:
     QProcess m_windowManager;
@@ -432,6 +438,39 @@ void TestDesktop::contactWindowsOpenInTheSenderField()
     QTRY_HAS_KEYBOARD(contact);
     QTRY_COMPARE(QApplication::focusWidget(), contact->Edit2);
     contact->close();
+    QTRY_HAS_KEYBOARD(main);
+}
+
+// "Prüfergebnis", chosen in the menu, is the main window's; Enter on a row
+// makes the main window the active one again, as the window manager sees it,
+// with the keyboard in the script.
+void TestDesktop::checkResultHandsTheKeyboardBackToTheScript()
+{
+    auto *main = m_program->mainWindow();
+    ScriptEditor *editor = main->SynEdit1;
+    editor->setScriptLines({"import es", "", "def load()", "    es.msg('Hallo')"});
+    main->activateWindow();
+    QTRY_HAS_KEYBOARD(main);
+    main->item({"Sonstiges", "Script prüfen"})->trigger();
+    auto *w = m_program->registry().as<CheckResultWindow>(scriptcheck::kResultWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
+    QTRY_COMPARE(windowProperty(w, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW), QList<quint32>{quint32(main->winId())});
+    QTRY_HAS_KEYBOARD(w);
+    QTRY_VERIFY(w->list()->model()->rowCount() > 0);
+    QTRY_COMPARE(QApplication::focusWidget(), w->list());
+
+    // The key as the user presses it, through the X server: the window
+    // manager weighs an activation by the time of the input that caused it.
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}), 0);
+    QTRY_HAS_KEYBOARD(main);
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                   editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)),
+             2L);
+    QVERIFY(w->isVisible());
+    w->close();
+    QTRY_VERIFY(!w->isVisible());
     QTRY_HAS_KEYBOARD(main);
 }
 

@@ -157,7 +157,7 @@ void TestMainWindow::nonCatalogueItems()
                           "Variablen in Befehlen und Methoden", "IF Abfragen", "Regel Popup"}));
     QCOMPARE(captions(form.menu({"Addons"})), (QStringList{"Readme", "Ofenmeister"}));
     QCOMPARE(captions(form.menu({"Sonstiges"})),
-             (QStringList{"Fehlercodes", "Suche", "Musik", "Kiln-Board", "Autosave", "ToDo"}));
+             (QStringList{"Script prüfen", "Fehlercodes", "Suche", "Musik", "Kiln-Board", "Autosave", "ToDo"}));
     QCOMPARE(captions(form.menu({"Sonstiges", "Fehlercodes"})),
              (QStringList{"IndentationError", "SyntaxError 1", "SyntaxError 2", "SyntaxError 3", "NameError",
                           "TypeError 1", "TypeError 2", "TypeError 3", "IOError"}));

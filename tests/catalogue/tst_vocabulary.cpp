@@ -1,10 +1,75 @@
+#include "Fixture.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Vocabulary.h"
 #include "core/Failure.h"
 
 #include <QTest>
 
+#include <functional>
+
 using namespace catalogue;
+
+namespace {
+
+// A small catalogue with one case of each thing the stages read.
+Catalogue smallCatalogue(Fixture &fixture)
+{
+    fixture.add("imports.json", R"j({"menu": "Imports", "position": 1, "nodes": [
+      {"caption": "import es", "children": [{"caption": "Beschreibung", "open": 41, "mode": "modal"},
+                                             {"caption": "Import adden", "insert": "import es\r"}]},
+      {"caption": "import cmdlib", "children": [{"caption": "Beschreibung", "open": 38, "mode": "modal"},
+                                                {"caption": "Import adden", "insert": "import cmdlib\r"}]}]})j");
+    fixture.add("events.json", R"j({"menu": "Events", "position": 1, "nodes": [
+      {"caption": "Load", "children": [{"caption": "Beschreibung", "open": 60, "mode": "modal"},
+                                       {"caption": "Event adden", "insert": "def load():\r"}]},
+      {"caption": "Player Events", "children": [
+        {"caption": "player_death", "children": [{"caption": "Beschreibung", "open": 115, "mode": "modal"},
+                                                 {"caption": "Event adden", "insert": "def player_death(ev):\r"}]}]}]})j");
+    fixture.add("vars.json", R"j({"menu": "Event Variablen", "position": 1, "nodes": [
+      {"caption": "Player Events", "children": [
+        {"caption": "player_death", "children": [
+          {"caption": "Userid", "children": [{"caption": "Variable adden", "insert": "ev['userid']\r"}]},
+          {"caption": "Angreifer", "children": [{"caption": "Variable adden", "insert": "ev[\"attacker\"]\r"}]}]},
+        {"caption": "round_start", "children": [
+          {"caption": "Ziel", "children": [{"caption": "Variable adden", "insert": "ev['objective']"}]}]},
+        {"caption": "player_shoot", "children": [{"caption": "Zurzeit nicht Verfügbar"}]}]}]})j");
+    fixture.add("befehle.json", R"j({"menu": "Befehle", "position": 1, "nodes": [
+      {"caption": "Teil 1", "children": [
+        {"caption": "es.ForceserverCommand", "children": [{"caption": "Beschreibung", "open": 139, "mode": "modal"},
+                                                          {"caption": "Befehl adden", "insert": "x\r"}]},
+        {"caption": "es.event fire", "children": [{"caption": "Beschreibung", "open": 171, "mode": "modal"},
+                                                  {"caption": "Befehl adden", "insert": "x\r"}]},
+        {"caption": "es.event initialize", "children": [{"caption": "Beschreibung", "open": 172, "mode": "modal"},
+                                                        {"caption": "Befehl adden", "insert": "x\r"}]},
+        {"caption": "player.isOnline()", "children": [{"caption": "Keine Beschreibung vorhanden"},
+                                                      {"caption": "Befehl adden", "insert": "x\r"}]}]}]})j");
+    auto page = [](int id, const char *category, const char *title, const char *extra) {
+        return QStringLiteral(R"j({"id": %1, "category": "%2", "title": "%3", "template": "name", %4
+                                   "body": ["Erklärung:", "Was es tut.", {"example": ["x"]}]})j")
+            .arg(id).arg(QLatin1String(category), QLatin1String(title), QLatin1String(extra));
+    };
+    const QStringList pages = {page(41, "import", "es", ""), page(38, "import", "cmdlib", ""),
+                               page(60, "event", "Load", ""), page(115, "event", "player_death", ""),
+                               page(139, "command", "es.ForceserverCommand", R"j("signature": "es.ForceServerCommand(command)",)j"),
+                               page(171, "command", "es.event fire", R"j("signature": "es.event(action, eventname)",)j"),
+                               page(172, "command", "es.event initialize", "")};
+    fixture.add("pages.json", ("{\"pages\": [" + pages.join(QStringLiteral(",")) + "]}").toUtf8());
+    return Catalogue::fromFiles(fixture.paths());
+}
+
+const QByteArray kSmallData = R"j({"vocabulary": 1,
+  "functions": [{"name": "cmdlib.registerSayCommand", "signature": "cmdlib.registerSayCommand(name, callback, description)"},
+                {"name": "es.AddonInfo"}, {"name": "es.server.insertcmd"}],
+  "knownNames": ["es.getGameName"], "eventKeys": {"player_death": ["dominated"], "player_shoot": ["mode"]},
+  "openEvents": ["round_start"], "userKeys": ["es_username"], "attackerKeys": ["es_attackername"],
+  "everyEventKeys": ["es_event"]})j";
+
+QString yes(bool b)
+{
+    return b ? QStringLiteral("ja") : QStringLiteral("nein");
+}
+
+} // namespace
 
 class VocabularyTest : public QObject
 {
@@ -25,7 +90,7 @@ private slots:
             QVERIFY2(!v.members(QString::fromLatin1(module)).isEmpty(), module);
         // Of msglib only its dialog class is known, of escinputlib nothing:
         // better no list than a guessed one.
-        QCOMPARE(v.members("msglib"), QStringList{QStringLiteral("VguiDialog")});
+        QCOMPARE(v.members("msglib"), (QStringList{"VguiDialog", "VguiMode"}));
         QVERIFY(v.members("escinputlib").isEmpty());
         QCOMPARE(v.imports().size(), 37);
 
@@ -41,6 +106,99 @@ private slots:
         QVERIFY(v.eventHasKey("player_hurt", "es_attackerweapon")); // added by EventScripts with attacker
         QVERIFY(!v.eventHasKey("player_spawn", "es_attackername"));
         QVERIFY(!v.judgesKeysOf("player_info"));
+    }
+
+    // What each stage of building makes of a small catalogue and data file.
+    void stagesOnASmallCatalogue()
+    {
+        Fixture fixture;
+        const Vocabulary v = Vocabulary::build(smallCatalogue(fixture), kSmallData);
+        const QList<std::tuple<const char *, std::function<QString()>, QString>> cases = {
+            // imports
+            {"imports, sorted", [&] { return v.imports().join(','); }, "cmdlib,es"},
+            {"module page", [&] { return QString::number(v.pageFor("cmdlib").page); }, "38"},
+            // events: load is a handler, no event; submenus of "Event Variablen" count as events too
+            {"handlers", [&] { return v.handlers().join(','); }, "load,player_death"},
+            {"load is no event", [&] { return yes(v.isEvent("load")); }, "nein"},
+            {"events in menu order", [&] { return v.eventList().join(','); }, "player_death,round_start,player_shoot"},
+            // event variables: menu order, either quote, then the data file's, then what EventScripts adds
+            {"keys offered", [&] { return v.eventKeys("player_death").join(','); },
+             "userid,attacker,dominated,es_username,es_attackername"},
+            {"an information item only: keys from the data file", [&] { return v.eventKeys("player_shoot").join(','); }, "mode"},
+            {"open event not judged", [&] { return yes(v.judgesKeysOf("round_start")); }, "nein"},
+            {"its keys are known all the same", [&] { return yes(v.isKnownKey("objective")); }, "ja"},
+            {"added keys known", [&] { return yes(v.isKnownKey("es_attackername") && v.isKnownKey("es_event")); }, "ja"},
+            {"key nobody has", [&] { return yes(v.isKnownKey("username")); }, "nein"},
+            {"events with a key", [&] { return v.eventsWithKey("es_username").join(','); }, "player_death"},
+            // commands: the page's spelling, the first of two entries, captions with "()"
+            {"real spelling", [&] { return v.callable("es.ForceserverCommand")->name; }, "es.ForceServerCommand"},
+            {"first entry of a name", [&] { return QString::number(v.callable("es.event")->link.page); }, "171"},
+            {"summary", [&] { return v.callable("es.event")->summary; }, "Was es tut."},
+            {"caption with brackets", [&] { return yes(v.callable("player.isOnline") != nullptr); }, "ja"},
+            // data file: the menus' names first, then the file's
+            {"es members", [&] { return v.members("es").join(','); }, "event,ForceServerCommand,AddonInfo,server.insertcmd"},
+            {"library without menu entries", [&] { return v.members("cmdlib").join(','); }, "registerSayCommand"},
+            {"known name", [&] { return yes(v.isEsName("getGameName")); }, "ja"},
+            {"namespace", [&] { return v.esMembersOf("server").join(','); }, "insertcmd"},
+            // pages of offered names without their own: the module's
+            {"function of a library", [&] { return QString::number(v.pageFor("cmdlib.registerSayCommand").page); }, "38"},
+            {"es function", [&] { return QString::number(v.pageFor("es.AddonInfo").page); }, "41"},
+            {"es namespace", [&] { return QString::number(v.pageFor("es.server").page); }, "41"},
+            {"own page wins", [&] { return QString::number(v.pageFor("es.event").page); }, "171"},
+            {"known but not offered", [&] { return QString::number(v.pageFor("es.getGameName").page); }, "0"},
+        };
+        for (const auto &[what, got, expected] : cases)
+            QVERIFY2(got() == expected, qPrintable(QStringLiteral("%1: %2 statt %3").arg(QLatin1String(what), got(), expected)));
+    }
+
+    // Names real addons use most, each offered after "module." and with a
+    // page to open on F1 (its own or its module's).
+    void namesRealAddonsUse()
+    {
+        const Vocabulary &v = Vocabulary::shipped();
+        for (const char *name :
+             {"es.usermsg", "es.entitysetvalue", "es.entitygetvalue", "es.addons.registerForEvent",
+              "es.addons.unregisterForEvent", "es.addons.registerClientCommandFilter",
+              "es.addons.unregisterClientCommandFilter", "es.addons.registerBlock", "es.addons.unregisterBlock",
+              "es.addons.unregisterTickListener", "es.addons.SayListeners", "es.sql", "es.getindexfromhandle",
+              "playerlib.Player", "repeat.status", "repeat.delete", "repeat.stop", "repeat.Repeat",
+              "repeat.STATUS_STOPPED", "popuplib.construct", "popuplib.info", "msglib.VguiMode", "settinglib.exists",
+              "settinglib.find", "installlib.infomanager", "es.AddonInfo", "playerlib.getUseridList",
+              "cmdlib.registerSayCommand", "cfglib.AddonCFG", "effectlib.drawLine", "keyvalues.getKeyGroup",
+              "services.use", "es.import_addon"}) {
+            const QString n = QString::fromLatin1(name);
+            const QString module = n.section('.', 0, 0);
+            QVERIFY2(v.members(module).contains(n.mid(module.size() + 1)), name);
+            QVERIFY2(v.pageFor(n).page, name);
+        }
+        QCOMPARE(v.pageFor("es.AddonInfo").page, 41);
+        QCOMPARE(v.pageFor("cmdlib.registerSayCommand").page, 38);
+        // Not confirmed by any reference: not offered.
+        QVERIFY(!v.members("es").contains("excepter"));
+        // Events with a userid offer the keys EventScripts adds.
+        for (const char *event : {"player_team", "player_disconnect"})
+            QVERIFY2(v.eventKeys(event).contains("es_username") && v.eventKeys(event).contains("es_steamid"), event);
+    }
+
+    // F1 has a page for everything the completion offers.
+    void everyOfferedNameHasAPage()
+    {
+        const Vocabulary &v = Vocabulary::shipped();
+        QStringList without;
+        for (const QString &module : v.imports()) {
+            if (!v.pageFor(module).page)
+                without << module;
+            for (const QString &member : v.members(module))
+                if (!v.pageFor(module + '.' + member).page)
+                    without << module + '.' + member;
+        }
+        for (const QString &member : v.members("es"))
+            if (!v.pageFor("es." + member).page)
+                without << "es." + member;
+        for (const QString &handler : v.handlers())
+            if (!v.pageFor(handler).page)
+                without << handler;
+        QCOMPARE(without, QStringList());
     }
 
     void dataErrorsAreRejected_data()
@@ -84,13 +242,19 @@ private slots:
         QTest::newRow("exact") << "msg" << "";
         QTest::newRow("short word, two letters") << "mxx" << "";
         QTest::newRow("case") << "ForceserverCommand" << "ForceServerCommand";
+        // Four letters allow one slip, five letters two.
+        QTest::newRow("four letters, one slip") << "tels" << "tell";
+        QTest::newRow("four letters, two slips") << "txlx" << "";
+        QTest::newRow("five letters, two slips") << "sxxec" << "sexec";
+        QTest::newRow("five letters, two from a four-letter name") << "telxx" << "tell";
+        QTest::newRow("five letters, three slips") << "xxxxc" << "";
     }
 
     void nearMiss()
     {
         QFETCH(QString, word);
         QFETCH(QString, nearest);
-        QCOMPARE(catalogue::nearMiss(word, {"msg", "tell", "player_death", "player_hurt", "ForceServerCommand"}), nearest);
+        QCOMPARE(catalogue::nearMiss(word, {"msg", "tell", "sexec", "player_death", "player_hurt", "ForceServerCommand"}), nearest);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "editor/ScriptEditor.h"
 
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -72,6 +73,7 @@ private slots:
     void marks_data();
     void marks();
     void marksFollowEdits();
+    void marksAfterScrolling();
     void addonsAsAdminsWriteThemCarryNoMark_data();
     void addonsAsAdminsWriteThemCarryNoMark();
     void startUpAttachesTheHelpToTheMainEditor();
@@ -115,6 +117,7 @@ void TestCatalogueAssist::completionAfterTriggers_data()
     QTest::newRow("ordinary word") << QStringList{""} << "userid = 5 " << none;
     QTest::newRow("comment") << QStringList{""} << "# es." << none;
     QTest::newRow("string") << QStringList{""} << "x = 'es." << none;
+    QTest::newRow("string past an escaped quote") << QStringList{""} << "x = 'it\\'s es." << none;
     QTest::newRow("indented def") << QStringList{"class A:", ""} << "    def " << none;
     QTest::newRow("other dict") << QStringList{"def player_death(ev):", ""} << "    data['" << none;
 }
@@ -184,6 +187,15 @@ void TestCatalogueAssist::chosenKeyClosesItsBracket()
     QTest::keyClick(&e.editor, Qt::Key_Tab);
     QCoreApplication::processEvents();
     QCOMPARE(e.line(1), QStringLiteral("    d = ev['dmg_health']"));
+
+    // Where the string and bracket are there already, none are added.
+    e.load({"def player_hurt(ev):", "    d = ev['dmg_h']"});
+    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                           e.editor.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, 1L) - 2);
+    QVERIFY(e.completion()->showAtCaret());
+    QTest::keyClick(&e.editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.line(1), QStringLiteral("    d = ev['dmg_health']"));
 }
 
 void TestCatalogueAssist::showingTheListChangesNothing()
@@ -229,21 +241,48 @@ void TestCatalogueAssist::documentationKey_data()
 {
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("at"); // the caret goes before this text
+    QTest::addColumn<QString>("at"); // the caret goes before this text; "": to the line's end
     QTest::addColumn<int>("page");   // 0: nothing opens
     QTest::addColumn<bool>("modal");
+    QTest::addColumn<QString>("notice"); // shown instead of a page
 
-    QTest::newRow("command") << QStringList{"es.msg('Hallo')"} << 0 << "sg(" << 229 << true;
-    QTest::newRow("caret on the module part") << QStringList{"es.tell(1, 'x')"} << 0 << "s.tell" << 514 << false;
-    QTest::newRow("library function") << QStringList{"gamethread.delayed(1, f)"} << 0 << "delayed" << 304 << false;
-    QTest::newRow("real spelling") << QStringList{"es.ForceServerCommand('x')"} << 0 << "Server" << 139 << true;
-    QTest::newRow("module") << QStringList{"import playerlib"} << 0 << "player" << 42 << true;
-    QTest::newRow("event") << QStringList{"def player_death(ev):"} << 0 << "death" << 115 << true;
-    QTest::newRow("event variable") << QStringList{"def player_hurt(ev):", "    x = ev['attacker']"} << 1 << "tacker" << 118 << true;
-    QTest::newRow("load") << QStringList{"def load():"} << 0 << "oad" << 60 << true;
-    QTest::newRow("unknown word") << QStringList{"myvalue = 5"} << 0 << "value" << 0 << false;
-    QTest::newRow("misspelt command") << QStringList{"es.msgg('x')"} << 0 << "sgg" << 0 << false;
-    QTest::newRow("key the event lacks") << QStringList{"def player_spawn(ev):", "    ev['attacker']"} << 1 << "tacker" << 0 << false;
+    QTest::newRow("command") << QStringList{"es.msg('Hallo')"} << 0 << "sg(" << 229 << true << "";
+    QTest::newRow("caret on the module part") << QStringList{"es.tell(1, 'x')"} << 0 << "s.tell" << 514 << false << "";
+    QTest::newRow("library function") << QStringList{"gamethread.delayed(1, f)"} << 0 << "delayed" << 304 << false << "";
+    QTest::newRow("real spelling") << QStringList{"es.ForceServerCommand('x')"} << 0 << "Server" << 139 << true << "";
+    QTest::newRow("module") << QStringList{"import playerlib"} << 0 << "player" << 42 << true << "";
+    QTest::newRow("event") << QStringList{"def player_death(ev):"} << 0 << "death" << 115 << true << "";
+    QTest::newRow("event variable") << QStringList{"def player_hurt(ev):", "    x = ev['attacker']"} << 1 << "tacker" << 118 << true << "";
+    QTest::newRow("load") << QStringList{"def load():"} << 0 << "oad" << 60 << true << "";
+    // Names without a page of their own: their module's.
+    QTest::newRow("es name beyond the menus") << QStringList{"info = es.AddonInfo()"} << 0 << "Info" << 41 << true << "";
+    QTest::newRow("library without pages") << QStringList{"cmdlib.registerSayCommand('!x', f, 'd')"} << 0 << "register" << 38 << true << "";
+    // Inside a call's brackets: the call's page.
+    QTest::newRow("right after the bracket") << QStringList{"es.tell("} << 0 << "" << 514 << false << "";
+    QTest::newRow("between the brackets") << QStringList{"es.tell()"} << 0 << ")" << 514 << false << "";
+    QTest::newRow("on an argument") << QStringList{"es.tell(userid, 'Hallo')"} << 0 << "erid" << 514 << false << "";
+    QTest::newRow("in a text argument") << QStringList{"es.tell(userid, 'Hallo')"} << 0 << "llo" << 514 << false << "";
+    QTest::newRow("innermost call") << QStringList{"es.msg(es.getplayername(userid))"} << 0 << "userid" << 198 << true << "";
+    QTest::newRow("after a nested call") << QStringList{"es.msg(es.getplayername(userid), x)"} << 0 << "x)" << 229 << true << "";
+    // No page: said briefly; a red mark: its explanation.
+    QTest::newRow("unknown word") << QStringList{"myvalue = 5"} << 0 << "value" << 0 << false
+                                  << "Zu myvalue gibt es keine Beschreibung.";
+    QTest::newRow("nothing at the caret") << QStringList{"x = 1", ""} << 1 << "" << 0 << false
+                                          << "Hier steht kein Name, zu dem es eine Beschreibung gibt.";
+    QTest::newRow("a number") << QStringList{"x = 15"} << 0 << "5" << 0 << false
+                                          << "Hier steht kein Name, zu dem es eine Beschreibung gibt.";
+    QTest::newRow("call without a page") << QStringList{"myfunction(x)"} << 0 << "x)" << 0 << false
+                                         << "Zu x gibt es keine Beschreibung.";
+    QTest::newRow("key the event lacks") << QStringList{"def player_spawn(ev):", "    ev['attacker']"} << 1 << "tacker" << 0 << false
+                                         << "Zu 'attacker' gibt es keine Beschreibung.";
+    QTest::newRow("marked command") << QStringList{"es.msgg('x')"} << 0 << "sgg" << 0 << false
+                                    << "Unbekannter Befehl es.msgg – meinten Sie es.msg?";
+    QTest::newRow("caret right after a marked word") << QStringList{"es.msgg('x')"} << 0 << "('x" << 0 << false
+                                                     << "Unbekannter Befehl es.msgg – meinten Sie es.msg?";
+    QTest::newRow("in the brackets of a marked call") << QStringList{"es.tel(1, 'x')"} << 0 << "1," << 0 << false
+                                                      << "Unbekannter Befehl es.tel – meinten Sie es.tell?";
+    QTest::newRow("marked key") << QStringList{"def bomb_planted(ev):", "    es.msg(ev['username'])"} << 1 << "name" << 0 << false
+                                << "Unbekannte Event-Variable 'username' – kein Event hat sie; bomb_planted hat 'es_username'";
 }
 
 void TestCatalogueAssist::documentationKey()
@@ -253,17 +292,22 @@ void TestCatalogueAssist::documentationKey()
     QFETCH(QString, at);
     QFETCH(int, page);
     QFETCH(bool, modal);
+    QFETCH(QString, notice);
     ScriptEditor editor;
     QList<std::pair<int, bool>> opened;
-    new DocumentationKey(&editor, [&](int p, bool m) { opened << std::pair{p, m}; });
+    QStringList notices;
+    new DocumentationKey(&editor, [&](int p, bool m) { opened << std::pair{p, m}; },
+                         [&](const QString &text) { notices << text; });
     editor.setScriptLines(script);
     const long lineStart = editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(line));
-    editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, lineStart + long(script.at(line).indexOf(at)));
+    const long column = at.isEmpty() ? long(script.at(line).toUtf8().size()) : long(script.at(line).indexOf(at));
+    editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, lineStart + column);
     QTest::keyClick(&editor, Qt::Key_F1);
     if (page)
         QCOMPARE(opened, (QList<std::pair<int, bool>>{{page, modal}}));
     else
         QVERIFY(opened.isEmpty());
+    QCOMPARE(notices, notice.isEmpty() ? QStringList() : QStringList{notice});
     QVERIFY(!editor.isScriptModified());
 }
 
@@ -284,9 +328,15 @@ void TestCatalogueAssist::marks_data()
     QTest::newRow("near-miss key") << QStringList{"def player_death(ev):", "    es.msg(ev['useird'])"} << 1
                                    << QStringList{"useird"}
                                    << "Unbekannte Event-Variable 'useird' in player_death – meinten Sie 'userid'?";
-    QTest::newRow("key of other events only") << QStringList{"def player_spawn(ev):", "    a = ev['attacker']"} << 1
-                                              << QStringList{"attacker"}
-                                              << "player_spawn hat keine Event-Variable 'attacker' – die gibt es nur bei player_death, player_hurt, vip_killed";
+    // Keys no event has, though no slip from one: bugs found in real addons.
+    QTest::newRow("key no event has") << QStringList{"def bomb_planted(event_var):", "    es.msg(event_var['username'])"} << 1
+                                      << QStringList{"username"}
+                                      << "Unbekannte Event-Variable 'username' – kein Event hat sie; bomb_planted hat 'es_username'";
+    QTest::newRow("key no event has, several around") << QStringList{"def player_death(event_var):", "    t = event_var['es_attacker']"} << 1
+                                                      << QStringList{"es_attacker"}
+                                                      << "Unbekannte Event-Variable 'es_attacker' – kein Event hat sie; player_death hat 'es_attackerarmor', 'es_attackerdead', 'es_attackerdeaths' ...";
+    QTest::newRow("key nobody knows") << QStringList{"def player_say(ev):", "    ev['my_own_key']"} << 1 << QStringList{"my_own_key"}
+                                      << "Unbekannte Event-Variable 'my_own_key' – kein Event hat sie";
     QTest::newRow("key, parameter named event_var") << QStringList{"def player_hurt(event_var):", "    d = int(event_var[\"dmg_healht\"])"}
                                                     << 1 << QStringList{"dmg_healht"}
                                                     << "Unbekannte Event-Variable 'dmg_healht' in player_hurt – meinten Sie 'dmg_health'?";
@@ -304,11 +354,17 @@ void TestCatalogueAssist::marks_data()
     QTest::newRow("docstring lines") << QStringList{"\"\"\"Hilfe:", "es.msgg('x')", "\"\"\""} << 1 << none << "";
     QTest::newRow("other objects") << QStringList{"mes.msgg()", "self.es.msgg()"} << 1 << none << "";
     QTest::newRow("helper named like an event") << QStringList{"def player_slay(userid):"} << 0 << none << "";
+    QTest::newRow("private callback") << QStringList{"def _round_end(ev):", "def _player_deaht(event_var):"} << 1 << none << "";
+    // Code for several Source games reads another game's key and falls back.
+    QTest::newRow("key of another event") << QStringList{"def player_hurt(ev):", "    d = ev['damage'] if 'damage' in ev else ev['dmg_health']"}
+                                          << 1 << none << "";
+    QTest::newRow("key of another event, no userid there") << QStringList{"def round_start(ev):", "    ev['userid'], ev['es_username']"}
+                                                           << 1 << none << "";
+    QTest::newRow("escaped quote in a string") << QStringList{"x = 'it\\'s es.msgg'"} << 0 << none << "";
     QTest::newRow("user function") << QStringList{"def my_helper(ev):", "    ev['useird']"} << 1 << none << "";
     QTest::newRow("keys EventScripts adds") << QStringList{"def player_death(ev):", "    ev['es_attackerindex'], ev['es_event'], ev['dominated']"}
                                             << 1 << none << "";
     QTest::newRow("event with unknown keys") << QStringList{"def player_info(ev):", "    ev['useird']"} << 1 << none << "";
-    QTest::newRow("key nobody knows") << QStringList{"def player_say(ev):", "    ev['my_own_key']"} << 1 << none << "";
     QTest::newRow("other dictionary") << QStringList{"def player_death(ev):", "    d['useird']"} << 1 << none << "";
     QTest::newRow("module level ev") << QStringList{"x = ev['useird']"} << 0 << none << "";
 }
@@ -332,29 +388,50 @@ void TestCatalogueAssist::marks()
 void TestCatalogueAssist::marksFollowEdits()
 {
     Editor e;
-    e.load({"def player_death(ev):", "    es.msg(ev['userid'])"});
+    e.load({"def my_plant(ev):", "    es.msg(ev['sit'])"});
     QCoreApplication::processEvents();
     QVERIFY(markedOn(e.editor, e.marks(), 1).isEmpty());
-    // Renaming the handler re-judges the body: round_start has no userid.
-    e.editor.setSelection(0, 4, 0, 16);
-    e.type("round_start");
-    QCOMPARE(e.line(0), QStringLiteral("def round_start(ev):"));
+    // Renaming the function into a handler judges the body: 'sit' is a slip.
+    e.editor.setSelection(0, 4, 0, 12);
+    e.type("bomb_planted");
+    QCOMPARE(e.line(0), QStringLiteral("def bomb_planted(ev):"));
     QCoreApplication::processEvents();
-    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"userid"});
+    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"sit"});
     e.load({"def player_spawn(ev):", "    x = ev['userid']"});
     const long end = e.editor.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, 1L);
-    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, end - 8);
-    e.type("atta");
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    QTest::keyClick(&e.editor, Qt::Key_Delete);
-    e.type("cker");
-    QCOMPARE(e.line(1), QStringLiteral("    x = ev['attacker']"));
+    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, end - 2);
+    QTest::keyClick(&e.editor, Qt::Key_Backspace);
+    QTest::keyClick(&e.editor, Qt::Key_Backspace);
+    e.type("name");
+    QCOMPARE(e.line(1), QStringLiteral("    x = ev['username']"));
     QCoreApplication::processEvents();
-    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"attacker"});
+    QCOMPARE(markedOn(e.editor, e.marks(), 1), QStringList{"username"});
+}
+
+void TestCatalogueAssist::marksAfterScrolling()
+{
+    Editor e(300);
+    QStringList script{"def load():"};
+    for (int i = 0; i < 600; ++i)
+        script << QStringLiteral("    x = %1").arg(i);
+    script << "    es.msgg('tief unten')";
+    e.load(script, 0);
+    QCoreApplication::processEvents();
+    const int last = int(script.size()) - 1;
+    // Only what is on screen is checked: far below nothing is marked yet.
+    QVERIFY(markedOn(e.editor, e.marks(), last).isEmpty());
+    e.editor.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, long(last - 5));
+    QCoreApplication::processEvents();
+    QCOMPARE(markedOn(e.editor, e.marks(), last), QStringList{"es.msgg"});
+    // Typing there marks at once; the lines at the top are left as they are.
+    e.editor.SendScintilla(QsciScintilla::SCI_GOTOPOS, e.editor.SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    QTest::keyClick(&e.editor, Qt::Key_Return);
+    e.type("es.tel(1, 'x')");
+    QCoreApplication::processEvents();
+    QCOMPARE(markedOn(e.editor, e.marks(), last + 1), QStringList{"es.tel"});
+    e.editor.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 0L);
+    QCoreApplication::processEvents();
+    QVERIFY(markedOn(e.editor, e.marks(), 1).isEmpty());
 }
 
 void TestCatalogueAssist::addonsAsAdminsWriteThemCarryNoMark_data()
@@ -460,6 +537,47 @@ void TestCatalogueAssist::addonsAsAdminsWriteThemCarryNoMark_data()
         "    if ev['command'] == 'menuselect':",
         "        es.dbgmsg(1, ev['commandstring'])",
     };
+    QTest::newRow("written for several games, callbacks registered by hand") << QStringList{
+        "import es",
+        "import repeat",
+        "",
+        "addon = es.import_addon('damage_info')",
+        "",
+        "def load():",
+        "    es.addons.registerForEvent(addon, 'round_end', _round_end)",
+        "    es.addons.registerClientCommandFilter(_client_filter)",
+        "    if not _say in es.addons.SayListeners:",
+        "        es.addons.registerSayFilter(_say)",
+        "",
+        "def unload():",
+        "    es.addons.unregisterForEvent(addon, 'round_end')",
+        "    es.addons.unregisterClientCommandFilter(_client_filter)",
+        "    if repeat.status('info') != repeat.STATUS_NOEXIST:",
+        "        repeat.delete('info')",
+        "",
+        "def _round_end(ev):",
+        "    es.msg('Gewinner: %s' % ev['winner'])",
+        "",
+        "def _client_filter(userid, args):",
+        "    return 1",
+        "",
+        "def _say(userid, text, teamonly):",
+        "    return (userid, text, teamonly)",
+        "",
+        "def player_hurt(ev):",
+        "    # Day of Defeat sends damage, Counter-Strike dmg_health",
+        "    if 'damage' in ev:",
+        "        damage = int(ev['damage'])",
+        "    else:",
+        "        damage = int(ev['dmg_health'])",
+        "    es.tell(ev['attacker'], 'Schaden: %s an %s' % (damage, ev['es_username']))",
+        "",
+        "def player_team(ev):",
+        "    es.tell(ev['userid'], 'Team %s, %s' % (ev['team'], ev['es_steamid']))",
+        "",
+        "def player_disconnect(ev):",
+        "    es.msg('%s (%s) ist weg' % (ev['name'], ev['es_username']))",
+    };
     QTest::newRow("bomb and team events") << QStringList{
         "import es",
         "import vecmath",
@@ -531,6 +649,32 @@ void TestCatalogueAssist::startUpAttachesTheHelpToTheMainEditor()
     QWidget *page = program.registry().window(304);
     QVERIFY(page && page->isVisible());
     page->hide();
+    // Where there is no page, a tooltip at the caret says so; the editor
+    // keeps the focus.
+    editor->activateWindow();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "meinwert = 5");
+    QTest::keyClick(editor, Qt::Key_Home);
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_F1);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Zu meinwert gibt es keine Beschreibung."));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QToolTip::hideText();
+    // On a red mark F1 tells what the hover tells.
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "es.msgg('x')");
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_F1);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Unbekannter Befehl es.msgg – meinten Sie es.msg?"));
+    QToolTip::hideText();
 }
 
 int main(int argc, char **argv)

@@ -79,6 +79,10 @@ void TestFind::findNext_data()
                                                       << L{4};
     QTest::newRow("umlaut is a word character")
         << QString::fromUtf8("Spieler Spielerä") << 1 << "spieler" << false << true << false << L{};
+    QTest::newRow("no word start after an umlaut")
+        << QString::fromUtf8("über ber") << 0 << "ber" << false << true << false << L{5};
+    QTest::newRow("no word end before an umlaut")
+        << QString::fromUtf8("Grü grün") << 0 << "gr" << false << true << false << L{};
     QTest::newRow("the rest begins right after the caret") << "xfoo bar" << 1 << "foo" << false << true << false
                                                            << L{1};
 }

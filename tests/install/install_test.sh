@@ -27,6 +27,7 @@ for file in "$bindir/veltrano" "$datadir/applications/veltrano.desktop" \
   [[ -f "$stage/$file" ]] || fail "$file not installed"
 done
 [[ -x "$stage/$bindir/veltrano" ]] || fail "$bindir/veltrano is not executable"
+[[ -x "$stage/$bindir/veltrano-check" ]] || fail "$bindir/veltrano-check is not installed beside veltrano"
 for file in "${private_files[@]}"; do
   [[ -f "$stage/$privatedir/$file" ]] || fail "$privatedir/$file not installed"
 done
@@ -47,6 +48,9 @@ grep -q '^Exec=veltrano$' "$stage/$datadir/applications/veltrano.desktop" || fai
 moved="$work/moved"
 cp -a "$stage" "$moved"
 rm -rf "$stage"
+
+# The script check needs no display: run it with none.
+"$here/check_run.sh" "$moved/$bindir/veltrano-check" "$work" || fail "the installed veltrano-check did not run as it should"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" "$here/installed_run.sh" "$moved/$bindir" \
   "$moved/$privatedir/${private_files[0]}" || fail "the installed program did not run as it should"

@@ -16,7 +16,7 @@ deb="${debs[0]}"
 echo "package: $(basename "$deb")"
 
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
-for file in ./usr/bin/veltrano ./usr/share/applications/veltrano.desktop \
+for file in ./usr/bin/veltrano ./usr/bin/veltrano-check ./usr/share/applications/veltrano.desktop \
             ./usr/share/metainfo/example.veltrano.veltrano.metainfo.xml \
             ./usr/share/icons/hicolor/48x48/apps/veltrano.png \
             ./usr/share/icons/hicolor/256x256/apps/veltrano.png; do
@@ -25,6 +25,11 @@ done
 grep -q '^\./usr/lib/.*veltrano/veltrano_browser' <<<"$contents" || fail "browser module missing from the package"
 grep -q '^\./usr/lib/.*veltrano/veltrano_media' <<<"$contents" || fail "media module missing from the package"
 if grep -q 'installed-check' <<<"$contents"; then fail "the test-only check program is in the package"; fi
+
+# The packaged script check runs from the unpacked package.
+dpkg-deb -x "$deb" "$work/root"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$here/check_run.sh" "$work/root/usr/bin/veltrano-check" "$work" || fail "the packaged veltrano-check did not run as it should"
 
 depends="$(dpkg-deb --field "$deb" Depends)"
 echo "Depends: $depends"

@@ -471,10 +471,32 @@ private slots:
         int bold = 0;
         for (const QLabel *label : w->findChildren<QLabel *>())
             bold += label->property("helpHeading").toBool() && label->font().bold() ? 1 : 0;
-        QCOMPARE(bold, HelpPage::leftColumn().size() + HelpPage::rightColumn().size());
-        for (const auto *column : {&HelpPage::leftColumn(), &HelpPage::rightColumn()})
+        QCOMPARE(bold, HelpPage::leftColumn().size() + HelpPage::rightColumn().size() + HelpPage::typingHelp().size());
+        for (const auto *column : {&HelpPage::leftColumn(), &HelpPage::rightColumn(), &HelpPage::typingHelp()})
             for (const HelpEntry &entry : *column)
                 QVERIFY2(entry.lines.size() >= 1 && entry.lines.size() <= 3, qPrintable(entry.heading));
+
+        // The typing help: its own heading, and what the keys do.
+        const QLabel *typing = w->findChild<QLabel *>(QStringLiteral("typingHeading"));
+        QVERIFY(typing && typing->font().bold());
+        QCOMPARE(typing->text(), QStringLiteral("Hilfe beim Tippen"));
+        QStringList headings;
+        QString text;
+        for (const HelpEntry &entry : HelpPage::typingHelp()) {
+            headings << entry.heading;
+            text += entry.lines.join(QLatin1Char(' ')) + QLatin1Char(' ');
+        }
+        QCOMPARE(headings, (QStringList{"Vorschlagsliste", "Tab und Enter", "Aufruf-Hinweise", "F1",
+                                        "Rote Markierungen", "Das ganze Script"}));
+        for (const char *fact : {"Tab übernimmt", "Enter beginnt wie sonst auch eine neue Zeile", "Pfeiltasten",
+                                 "Klammern eines Aufrufs", "keine Beschreibung", "Auf einem rot markierten Wort sagt F1",
+                                 "\"Script prüfen\""})
+            QVERIFY2(text.contains(QString::fromUtf8(fact)), fact);
+        QStringList shown;
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            shown << label->text();
+        for (const HelpEntry &entry : HelpPage::typingHelp())
+            QVERIFY2(shown.contains(entry.heading) && shown.contains(entry.lines.last()), qPrintable(entry.heading));
     }
 };
 

@@ -1,0 +1,144 @@
+// The script check on the generated script of the typing benchmarks, at
+// 2, 5, 10 and 20 MB, beside what it cannot avoid, in the same run:
+//   floor        read the file + decode Windows-1252, as "Öffnen" does
+//   check        readScript + checkScript in this process
+//   veltrano-check  the installed program's work as a process (start,
+//                the vocabulary, the output), findings to /dev/null
+// and, at 20 MB, CPython 3's own parser on the same text (once; it is slow).
+// Prints the median of several interleaved runs of each.
+
+#include "analysis/ScriptCheck.h"
+#include "analysis/ScriptRead.h"
+#include "catalogue/Vocabulary.h"
+#include "core/Cp1252.h"
+
+#include "../LargeScript.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr int kLinesPerMb = 25000; // the script's lines are about 41 bytes
+
+double medianMs(const std::function<void()> &work, int runs = kRuns)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Runs a program with its output thrown away; false when it failed to run.
+bool run(const QString &program, const QStringList &args, int *exitCode)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+        return false;
+    *exitCode = p.exitCode();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const catalogue::Vocabulary &vocabulary = catalogue::Vocabulary::shipped();
+    const QString checker = QStringLiteral(VELTRANO_CHECK);
+
+    std::printf("script check (generated script, median of %d interleaved runs):\n", kRuns);
+    std::printf("  %8s %10s %10s %8s %16s %8s %10s\n", "size", "floor", "check", "x floor", "veltrano-check",
+                "x floor", "ms per MB");
+    QString big;
+    for (const int mb : {2, 5, 10, 20}) {
+        const QByteArray utf8 = generateLargeScript(mb * kLinesPerMb);
+        const QString path = dir.filePath(QStringLiteral("gross%1.py").arg(mb));
+        if (!write(path, cp1252::encode(QString::fromUtf8(utf8))))
+            return 1;
+        if (mb == 20) {
+            big = dir.filePath(QStringLiteral("gross20-utf8.py"));
+            if (!write(big, utf8))
+                return 1;
+        }
+        // Interleaved, so that a change in the machine's load meets all three.
+        std::vector<double> floors, checks, processes;
+        bool ran = true;
+        int code = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            floors.push_back(medianMs(
+                [&] {
+                    QFile f(path);
+                    f.open(QIODevice::ReadOnly);
+                    cp1252::decode(f.readAll());
+                },
+                1));
+            checks.push_back(medianMs([&] { analysis::checkScript(analysis::readScript(path), vocabulary); }, 1));
+            processes.push_back(medianMs([&] { ran = run(checker, {path}, &code) && ran && code == 0; }, 1));
+        }
+        if (!ran) {
+            std::fprintf(stderr, "veltrano-check did not run cleanly on %s (exit %d)\n", qPrintable(path), code);
+            return 2;
+        }
+        const double floor = median(floors), check = median(checks), process = median(processes);
+        std::printf("  %5.1f MB %7.1f ms %7.1f ms %8.2f %13.1f ms %8.2f %10.1f\n", QFileInfo(path).size() / 1e6, floor,
+                    check, check / floor, process, process / floor, process / (QFileInfo(path).size() / 1e6));
+    }
+    std::printf("  (target: veltrano-check <= 10 x floor, stretch 5 x; time per MB about constant)\n");
+    {
+        // An addon as users write them: a few thousand lines.
+        const QString addon = QString::fromUtf8(generateLargeScript(2000));
+        const double ms = medianMs([&] { analysis::checkScript(addon, vocabulary); }, 21);
+        std::printf("  a 2,000-line addon (%.0f KB) in process: %.2f ms\n", addon.size() / 1e3, ms);
+    }
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        std::printf("  CPython 3 ast.parse: skipped (no python3)\n");
+        return 0;
+    }
+    int code = -1;
+    bool ran = false;
+    const double parse = medianMs(
+        [&] {
+            ran = run(python, {QStringLiteral("-c"), QStringLiteral("import ast,sys; ast.parse(open(sys.argv[1]).read())"), big},
+                      &code);
+        },
+        1);
+    if (!ran || code != 0)
+        std::printf("  CPython 3 ast.parse, 20 MB: did not parse the script (exit %d)\n", code);
+    else
+        std::printf("  CPython 3 ast.parse, 20 MB (one run, UTF-8 copy): %.0f ms\n", parse);
+    return 0;
+}

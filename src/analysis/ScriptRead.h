@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace analysis {
+
+// A script file's text as "Öffnen" reads it: Windows-1252, the line breaks
+// as they are. Refuses what "Öffnen" refuses (a folder, a device or pipe, a
+// file too large for a script, a program or picture) by throwing Failure
+// with the same words.
+QString readScript(const QString &path);
+
+} // namespace analysis

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "analysis/ScriptCheck.h"
+#include "core/MainEntries.h"
+#include "core/WindowTable.h"
+
+#include <QWidget>
+
+class BackgroundCheck;
+class FindingsModel;
+class QLabel;
+class QPushButton;
+class QTreeView;
+class ScriptEditor;
+class WindowRegistry;
+
+namespace scriptcheck {
+constexpr int kResultWindow = windowtable::single("CheckResult"); // "Prüfergebnis"
+} // namespace scriptcheck
+
+// "Prüfergebnis": the findings of the whole-script check of the main
+// window's script, one row each (line, kind, message), or the word that
+// there are none. Not modal; it follows the script while it is open. Enter
+// or a double click on a row puts the caret there and gives the editor the
+// keyboard.
+class CheckResultWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CheckResultWindow(ScriptEditor *editor, QWidget *parent = nullptr);
+
+    void setVisible(bool visible) override;
+
+    // Made on the first showing.
+    QTreeView *list() const { return m_list; }
+    QLabel *summary() const { return m_summary; }
+    QLabel *detail() const { return m_detail; }
+
+    // The caret to the finding of `row`, the keyboard to the editor.
+    void jumpTo(int row);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ensureBuilt();
+    void fill(const QList<analysis::Finding> &findings);
+
+    ScriptEditor *m_editor;
+    BackgroundCheck *m_check;
+    FindingsModel *m_model = nullptr;
+    QLabel *m_summary = nullptr;
+    QTreeView *m_list = nullptr;
+    QLabel *m_detail = nullptr; // the current row's message in full
+    QPushButton *m_close = nullptr;
+    bool m_placed = false;
+};
+
+// Registers "Prüfergebnis" with the window registry; `editor` is the main
+// window's and outlives the window.
+void registerCheckWindow(WindowRegistry &registry, ScriptEditor *editor);
+
+// "Sonstiges" > "Script prüfen" (F7 in the whole main window).
+MainEntries checkEntries();

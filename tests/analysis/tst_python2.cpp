@@ -1,0 +1,217 @@
+// The Python 2 reader of the script check: what Python 2.7 accepts gives no
+// error, and each kind of syntax error is found at its place.
+
+#include "analysis/Python2.h"
+
+#include <QTest>
+
+using analysis::py2::Problem;
+
+namespace {
+
+QList<Problem> errorsOf(const QString &text)
+{
+    QList<Problem> errors;
+    for (const Problem &p : analysis::py2::analyse(text, nullptr).problems)
+        if (p.kind == Problem::Kind::Fehler)
+            errors << p;
+    return errors;
+}
+
+QString listed(const QList<Problem> &problems)
+{
+    QStringList lines;
+    for (const Problem &p : problems)
+        lines << QStringLiteral("%1:%2 %3").arg(p.line).arg(p.column + 1).arg(p.message);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestPython2 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void acceptsPython2_data();
+    void acceptsPython2();
+    void findsErrors_data();
+    void findsErrors();
+    void recoversForLaterStatements();
+    void readsAnyLineEnd();
+    void boundsNesting();
+};
+
+void TestPython2::acceptsPython2_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("print forms") << "print\nprint x\nprint x, y,\nprint >>f, x\nprint >> f\nprint(x)\nprint 'a' 'b'\n";
+    QTest::newRow("print as a function") << "from __future__ import print_function\nprint('a', file=f, end='')\n";
+    QTest::newRow("exec") << "exec code\nexec code in globals_\nexec 'x = 1' in g, l\n";
+    QTest::newRow("backticks and <>") << "s = `x` + `1, 2`\nif a <> b: pass\n";
+    QTest::newRow("except forms") << "try:\n    pass\nexcept KeyError, e:\n    pass\nexcept (IOError, OSError) as e:\n    pass\n"
+                                     "except:\n    raise\nelse:\n    pass\nfinally:\n    pass\n";
+    QTest::newRow("try finally") << "try:\n    pass\nfinally:\n    pass\nx = 1\n";
+    QTest::newRow("raise forms") << "raise ValueError, 'x'\nraise E, v, tb\nraise\n";
+    QTest::newRow("numbers") << "a = 0777 + 10L + 0xFFl + 0o17 + 0b101 + 1.5e-3 + 1. + .5 + 3j + 09.5 + 0 + 00 + 1E5\n";
+    QTest::newRow("strings") << "a = u'x' + ur'\\d' + b'x' + r\"\\\"\" + U'y' + BR'z' + Ur'q'\nb = '''one\ntwo''' + \"\"\"x\"\"\"\n"
+                                "c = 'a\\\nb'\n";
+    QTest::newRow("continuation") << "x = 1 + \\\n    2\ny = (1 +\n2)\nz = [1,\n\n  2]\nif (a and\n        b):\n    pass\n";
+    QTest::newRow("decorators") << "@dec\n@mod.dec(1, k=2)\ndef f():\n    pass\n@cls_dec\nclass C:\n    @staticmethod\n    def s(): pass\n";
+    QTest::newRow("with") << "with open(f) as h, lock:\n    pass\nwith a as (b, c): pass\n";
+    QTest::newRow("expressions") << "x = a if b else c\ny = (i for i in z if i)\nw = [i for i in a, b]\n"
+                                    "v = {k: v for k, v in d}\nu = {1, 2}\nt = lambda a, b=1, *c, **d: a\n"
+                                    "s = lambda (a, b): a\nr = not a in b and c is not d or e not in f\n"
+                                    "q = x[1:2, ::3, ...]\np = f(*a, **k)\no = f(a, b=1, *c, **d)\nn = -~+x ** -y\n"
+                                    "m = sum(i for i in x)\nl = [i for i in x if i if not i for j in y]\n";
+    QTest::newRow("global yield") << "def g():\n    global x, y\n    yield\n    yield 1, 2\n    x = yield\n    return\n";
+    QTest::newRow("classes") << "class Old:\n    pass\nclass New(object, Base):\n    x = 1\n    def m(self): return self.x\n"
+                                "class Empty(): pass\n";
+    QTest::newRow("parameters") << "def f(a, (b, c), d=1, *args, **kw): pass\ndef g(*a): pass\ndef h(**k): pass\n"
+                                   "def i(a, b,): pass\n";
+    QTest::newRow("tabs to eight") << "if x:\n\tif y:\n\t\tpass\n        z = 1\n";
+    QTest::newRow("semicolons and one-liners") << "a = 1; b = 2;\nif a: b = 3; c = 4\nwhile 0: pass\nfor i in x: continue\n";
+    QTest::newRow("loops") << "for i in x:\n    break\nelse:\n    pass\nwhile 1:\n    for j in y:\n        continue\n    break\n";
+    QTest::newRow("imports") << "import a.b.c as d, e\nfrom . import x\nfrom .. m import (a, b,)\nfrom m import *\nfrom m import a as b, c\n";
+    QTest::newRow("comments and blank lines") << "# top\n\n   # indented comment\ndef f():\n\n    # in\n    pass\n# end";
+    QTest::newRow("assignments") << "a = b = c = 1\na, b = b, a\n[a, b] = x\n(a, b), c = x\na.b[c] = d\nx += 1\na[1:2] = []\n";
+    QTest::newRow("del assert") << "del a, b[1], c.d\nassert x, 'msg'\n";
+    QTest::newRow("empty") << "";
+    QTest::newRow("no newline at end") << "x = 1";
+    QTest::newRow("dict and set displays") << "d = {}\nd = {1: 2, 3: 4,}\ns = {1}\n";
+    QTest::newRow("nonlocal and True are names") << "nonlocal = True\nTrue = 0\n";
+    QTest::newRow("byte-order mark read as Windows-1252") << "\u00ef\u00bb\u00bfimport es\nx = 1\n";
+    QTest::newRow("byte-order mark") << "\ufeffimport es\n";
+    QTest::newRow("form feed") << "x = 1\n\f\ny = 2\n";
+}
+
+void TestPython2::acceptsPython2()
+{
+    QFETCH(QString, code);
+    const QList<Problem> errors = errorsOf(code);
+    QVERIFY2(errors.isEmpty(), qPrintable(listed(errors)));
+}
+
+void TestPython2::findsErrors_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("missing colon") << "def f()\n    pass\n" << 1 << 8 << "Doppelpunkt";
+    QTest::newRow("missing colon on if") << "x = 1\nif x == 1\n    pass\n" << 2 << 10 << "Doppelpunkt";
+    QTest::newRow("assignment as condition") << "if x = 1:\n    pass\n" << 1 << 6 << "'=='";
+    QTest::newRow("unclosed bracket") << "x = f(1,\ndef g():\n    pass\n" << 1 << 6 << "nicht geschlossen";
+    QTest::newRow("unclosed before the next statement") << "def f():\n    g('a'\n    g('b')\n" << 2 << 6 << "nicht geschlossen";
+    QTest::newRow("unclosed at end") << "x = [1, 2\n" << 1 << 5 << "nicht geschlossen";
+    QTest::newRow("extra bracket") << "x = f(1))\n" << 1 << 9 << "schließt nichts";
+    QTest::newRow("wrong bracket") << "x = f(1]\n" << 1 << 8 << "passt hier nicht";
+    QTest::newRow("unterminated string") << "x = 'abc\ny = 1\n" << 1 << 5 << "nicht geschlossen";
+    QTest::newRow("unterminated triple") << "x = 1\ny = '''abc\n\nz\n" << 2 << 5 << "bis zum Ende";
+    QTest::newRow("unexpected indent") << "x = 1\n    y = 2\n" << 2 << 5 << "Unerwartete Einrückung";
+    QTest::newRow("dedent matches nothing") << "if x:\n        a = 1\n    b = 2\n" << 3 << 5 << "keiner äußeren Ebene";
+    QTest::newRow("block expected") << "def f():\nx = 1\n" << 2 << 1 << "eingerückte Block";
+    QTest::newRow("invalid character") << "x = 1 $ 2\n" << 1 << 7 << "'$'";
+    QTest::newRow("umlaut in a name") << "gr\u00fc\u00dfe = 1\n" << 1 << 3 << "nicht erlaubt";
+    QTest::newRow("return outside function") << "return 1\n" << 1 << 1 << "'return' außerhalb";
+    QTest::newRow("return in class body") << "class A:\n    return\n" << 2 << 5 << "'return' außerhalb";
+    QTest::newRow("yield outside function") << "yield 1\n" << 1 << 1 << "'yield' außerhalb";
+    QTest::newRow("break outside loop") << "for i in x:\n    pass\nelse:\n    break\n" << 4 << 5 << "außerhalb einer Schleife";
+    QTest::newRow("continue in nested def") << "while 1:\n    def f():\n        continue\n" << 3 << 9 << "außerhalb einer Schleife";
+    QTest::newRow("assign to call") << "f() = 1\n" << 1 << 1 << "Funktionsaufruf";
+    QTest::newRow("assign to literal in tuple") << "a, 1 = x\n" << 1 << 4 << "festen Wert";
+    QTest::newRow("augmented tuple") << "a, b += 1\n" << 1 << 1 << "+=";
+    QTest::newRow("for target") << "for f() in x: pass\n" << 1 << 5 << "Funktionsaufruf";
+    QTest::newRow("keyword is an expression") << "f(a.b=1)\n" << 1 << 3 << "einfacher Name";
+    QTest::newRow("positional after keyword") << "f(a=1, 2)\n" << 1 << 8 << "ohne Namen";
+    QTest::newRow("generator beside other arguments") << "x = f(a, i for i in b)\n" << 1 << 10 << "eigene Klammern";
+    QTest::newRow("default before plain") << "def f(a=1, b): pass\n" << 1 << 12 << "Vorgabewert";
+    QTest::newRow("duplicate parameter") << "def f(a, a): pass\n" << 1 << 10 << "doppelt";
+    QTest::newRow("return value in generator") << "def g():\n    yield 1\n    return 2\n" << 3 << 5 << "yield";
+    QTest::newRow("octal with 9") << "x = 09\n" << 1 << 5 << "keine gültige Zahl";
+    QTest::newRow("character after backslash") << "x = 1 \\ 2\n" << 1 << 7 << "'\\'";
+    QTest::newRow("attribute of number name") << "self.0 = 1\n" << 1 << 5 << "Ungültige Syntax";
+    QTest::newRow("else without if") << "x = 1\nelse:\n    pass\n" << 2 << 1 << "'else' ohne";
+    QTest::newRow("try without except") << "try:\n    pass\nx = 1\n" << 3 << 1 << "except oder finally";
+    QTest::newRow("python 3 only rb prefix") << "x = rb'a'\n" << 1 << 7 << "Ungültige Syntax";
+    QTest::newRow("incomplete statement") << "x = \n" << 1 << 5 << "unvollständig";
+    QTest::newRow("missing operator") << "x = a b\n" << 1 << 7 << "Ungültige Syntax";
+    QTest::newRow("print with arrow target missing") << "print >>\n" << 1 << 9 << "unvollständig";
+    QTest::newRow("double equals in assignment") << "x == = 1\n" << 1 << 6 << "Ungültige Syntax";
+    QTest::newRow("lambda body missing") << "f = lambda x:\n" << 1 << 14 << "unvollständig";
+}
+
+void TestPython2::findsErrors()
+{
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, words);
+    const QList<Problem> errors = errorsOf(code);
+    QVERIFY2(errors.size() == 1, qPrintable(listed(errors)));
+    QCOMPARE(errors.first().line, line);
+    QCOMPARE(errors.first().column + 1, column);
+    QVERIFY2(errors.first().message.contains(words), qPrintable(errors.first().message));
+}
+
+void TestPython2::recoversForLaterStatements()
+{
+    // One error per broken top-level statement, none for the sound ones and
+    // no echo of an error on the lines after it.
+    const QString code = QStringLiteral("def a()\n"            // 1: colon
+                                        "    x = (1,\n"        // 2
+                                        "    return x\n"       // 3
+                                        "\n"
+                                        "def b(ev):\n"         // 5: fine
+                                        "    if ev:\n"
+                                        "        pass\n"
+                                        "x = 'open\n"          // 8: string
+                                        "def c():\n"           // 9
+                                        "    y = 1 +\n"        // 10: incomplete
+                                        "        z = 2\n"      // 11: would be an indent error too
+                                        "class D:\n"           // 12: fine
+                                        "    def m(self):\n"
+                                        "        return [i for i in self]\n"
+                                        "print 'ok' 'ok'\n"    // 15: fine
+                                        "f(a b)\n");           // 16
+    const QList<Problem> errors = errorsOf(code);
+    QList<int> lines;
+    for (const Problem &p : errors)
+        lines << p.line;
+    QCOMPARE(lines, (QList<int>{1, 8, 10, 16}));
+}
+
+void TestPython2::readsAnyLineEnd()
+{
+    for (const QString &eol : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+        const QString code = QStringList{"def f(ev):", "    x = (1,", "        2)", "    return x", "y = 'a", ""}.join(eol);
+        const QList<Problem> errors = errorsOf(code);
+        QVERIFY2(errors.size() == 1, qPrintable(listed(errors)));
+        QCOMPARE(errors.first().line, 5);
+        QCOMPARE(errors.first().column, 4);
+    }
+    // CR LF and lone CR mixed in one text still count one line each.
+    const QList<Problem> mixed = errorsOf(QStringLiteral("a = 1\r\nb = 2\rc = 3\n  d = 4\r\n"));
+    QCOMPARE(mixed.size(), 1);
+    QCOMPARE(mixed.first().line, 4);
+}
+
+void TestPython2::boundsNesting()
+{
+    // Far more brackets than Python 2 takes: an error, no stack overflow.
+    const QString deep = QString(100000, QLatin1Char('(')) + QStringLiteral("1") + QString(100000, QLatin1Char(')'));
+    const QList<Problem> errors = errorsOf(QStringLiteral("x = ") + deep + QStringLiteral("\ny = 1 +\n"));
+    QCOMPARE(errors.size(), 2);
+    QVERIFY(errors.first().message.contains(QStringLiteral("verschachtelt")));
+    QCOMPARE(errors.at(1).line, 2);
+    // As deep as real code gets: fine.
+    QVERIFY(errorsOf(QStringLiteral("x = ") + QString(30, QLatin1Char('[')) + QString(30, QLatin1Char(']')) + "\n").isEmpty());
+    const QString nots = QStringLiteral("x = ") + QStringLiteral("not ").repeated(50000) + QStringLiteral("y\n");
+    QCOMPARE(errorsOf(nots).size(), 1);
+    QString blocks;
+    for (int i = 0; i < 300; ++i)
+        blocks += QString(i, QLatin1Char(' ')) + QStringLiteral("if x:\n");
+    QVERIFY(!errorsOf(blocks).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPython2)
+#include "tst_python2.moc"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs an installed veltrano-check without any display on a sound addon
+# (exit 0, no output) and on a broken one (exit 1, the finding's line).
+#   check_run.sh VELTRANO-CHECK WORK-FOLDER
+set -euo pipefail
+check="$1" work="$2"
+mkdir -p "$work/check"
+printf 'import es\r\n\r\ndef player_spawn(ev):\r\n    es.tell(ev["userid"], "Gr\xfc\xdfe")\r\n' >"$work/check/gut.py"
+printf 'import es\n\ndef player_spawn(ev)\n    pass\n' >"$work/check/kaputt.py"
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$check" "$@"; }
+
+out="$(run "$work/check/gut.py")" || { echo "veltrano-check failed on a sound addon: $out" >&2; exit 1; }
+[[ -z "$out" ]] || { echo "findings on a sound addon: $out" >&2; exit 1; }
+set +e
+out="$(run "$work/check/kaputt.py")"
+code=$?
+set -e
+[[ "$code" == 1 ]] || { echo "exit code $code on a broken addon: $out" >&2; exit 1; }
+grep -q "^$work/check/kaputt.py:3:21: Fehler: " <<<"$out" || { echo "unexpected output: $out" >&2; exit 1; }
+run --help | grep -q "^Aufruf: veltrano-check" || { echo "no German help" >&2; exit 1; }
+echo "installed veltrano-check runs without a display"
