@@ -43,6 +43,8 @@ public:
     // the last clean state, cleared only by saving.
     bool isScriptModified() const { return m_forcedModified || SendScintilla(SCI_GETMODIFY) != 0; }
     void clearScriptModified() { m_forcedModified = false; setModified(false); }
+    // A text put back without edits (a recovered one) still counts as unsaved.
+    void markScriptModified() { m_forcedModified = true; }
 
     // Called by InsertSnippet inside its undo step so that undoing it selects
     // the replaced text again.

@@ -70,6 +70,7 @@ bool ScriptFiles::saveAs()
     if (saveThroughDialog(mainSaveDialog()).isEmpty())
         return false;
     m_editor->clearScriptModified();
+    emit saved();
     return true;
 }
 
