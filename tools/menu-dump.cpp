@@ -30,6 +30,11 @@ public:
         asked << "confirm " + text;
         return Answer::Abort;
     }
+    int choose(const QString &text, const QStringList &, int) override
+    {
+        asked << "choose " + text;
+        return -1;
+    }
     QString openFile(const QString &title, const QString &, const QStringList &) override
     {
         asked << "open " + title;

@@ -12,20 +12,29 @@
 // with the whole-script check as well (its findings drawn before the keys),
 // and then how long after a last keystroke the check's findings are drawn
 // and the longest the user-interface thread was busy meanwhile.
+// Then the same editor with the journal of unsaved text attached: typing as
+// before, a keystroke while the journal writes the whole script on its
+// thread, and what a write costs the typing thread (the copy of the text).
 
 #include "assist/BackgroundCheck.h"
 #include "assist/CatalogueAssist.h"
+#include "editor/RecoveryJournal.h"
 #include "editor/ScriptEditor.h"
+#include "editor/ScriptFiles.h"
 
 #include "../LargeScript.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,15 +63,19 @@ const Key kBackspace{"Backspace", Qt::Key_Backspace, "\b"};
 const Key kReturn{"Return", Qt::Key_Return, "\r"};
 
 // Presses `k` at the end of lines near `line`, the caret put there first and
-// everything settled before each keystroke is timed.
-Figures keystroke(QsciScintilla &e, int line, const Key &k = kTyped)
+// everything settled before each keystroke is timed (`beforeKey` runs
+// last, untimed).
+Figures keystroke(QsciScintilla &e, int line, const Key &k = kTyped, const std::function<void()> &beforeKey = {},
+                  int runs = kRuns)
 {
     std::vector<double> key, painted;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const long l = std::min(long(kLines - 1), long(line + i * 3));
         e.SendScintilla(QsciScintilla::SCI_GOTOPOS, e.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, l));
         QApplication::processEvents();
         QApplication::processEvents();
+        if (beforeKey)
+            beforeKey();
         QElapsedTimer t;
         t.start();
         QKeyEvent press(QEvent::KeyPress, k.code, Qt::NoModifier, QString::fromLatin1(k.text));
@@ -197,5 +210,61 @@ int main(int argc, char **argv)
                 "  findings drawn %.0f ms after the keystroke (%d ms of it the quiet time after typing)\n"
                 "  longest the user-interface thread was busy meanwhile: %.1f ms\n",
                 static_cast<long long>(findings), median(drawn), BackgroundCheck::kQuietMs, median(stall));
+
+    // The journal on the same editor, writing into a folder of its own.
+    // Keystrokes without and with it alternate, so that the machine's load
+    // weighs on both alike.
+    QTemporaryDir data;
+    ScriptFiles files(&editor);
+    std::printf("the journal of unsaved text, keystrokes without and with it in turn (median of %d runs):\n", kRuns);
+    std::printf("  %-44s %12s %12s %12s\n", "", "line 10", "line 250,000", "line 499,000");
+    std::vector<Figures> without, with;
+    for (const int line : lines) {
+        Figures a, b;
+        std::vector<double> keyA, keyB, paintedA, paintedB;
+        for (int i = 0; i < kRuns; ++i) {
+            const Figures plain = keystroke(editor, line + i * 6, kTyped, {}, 1);
+            std::unique_ptr<RecoveryJournal> journal = std::make_unique<RecoveryJournal>(files, data.path());
+            const Figures journaled = keystroke(editor, line + i * 6 + 3, kTyped, {}, 1);
+            journal.reset();
+            keyA.push_back(plain.key);
+            paintedA.push_back(plain.painted);
+            keyB.push_back(journaled.key);
+            paintedB.push_back(journaled.painted);
+        }
+        without.push_back({median(keyA), median(paintedA)});
+        with.push_back({median(keyB), median(paintedB)});
+    }
+    for (const auto &[what, f] : {std::pair{"without the journal", &without}, std::pair{"with the journal", &with}}) {
+        std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (std::string(what) + ", key event").c_str(),
+                    (*f)[0].key, (*f)[1].key, (*f)[2].key);
+        std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms\n", (std::string(what) + ", until painted").c_str(),
+                    (*f)[0].painted, (*f)[1].painted, (*f)[2].painted);
+    }
+    RecoveryJournal journal(files, data.path());
+
+    // The timer's work, started right before the keystroke: the copy on the
+    // typing thread, then the write on the journal's thread while the key
+    // is handled and painted.
+    std::vector<double> copies, writes;
+    const Figures during = keystroke(editor, 499000, kTyped, [&] {
+        journal.waitForWrite();
+        QElapsedTimer copy;
+        copy.start();
+        journal.flush(false);
+        copies.push_back(copy.nsecsElapsed() / 1e6);
+    });
+    for (int i = 0; i < kRuns; ++i) {
+        journal.flush(false);
+        QElapsedTimer write;
+        write.start();
+        journal.waitForWrite();
+        writes.push_back(write.nsecsElapsed() / 1e6);
+    }
+    std::printf("the journal's own work at line 499,000 (median of %d runs):\n", kRuns);
+    std::printf("  %-44s %9.2f ms\n", "key event while the journal writes", during.key);
+    std::printf("  %-44s %9.2f ms\n", "until painted while the journal writes", during.painted);
+    std::printf("  %-44s %9.2f ms\n", "copy of the text (typing thread, per write)", median(copies));
+    std::printf("  %-44s %9.2f ms\n", "write of the copy (journal's thread)", median(writes));
     return 0;
 }

@@ -14,12 +14,15 @@
 #include "editor/EditorWindows.h"
 #include "editor/FindDialog.h"
 #include "editor/InsertSnippet.h"
+#include "editor/RecoveryJournal.h"
 #include "editor/ScriptEditor.h"
 #include "editor/ScriptFiles.h"
 #include "extras/Extras.h"
 #include "textpages/TextPages.h"
 #include "update/Update.h"
 #include "update/UpdateCommands.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -77,6 +80,9 @@ void Program::wireMainWindow()
     auto *find = new FindController(form->SynEdit1, form); // one find dialog for the whole run
     attachCatalogueAssist(form->SynEdit1);
     form->setCloseQuery([files] { return files->closeQuery(); });
+    // The unsaved text survives an abnormal end; a clean one removes it.
+    m_journal = new RecoveryJournal(*files, QString(), form);
+    QObject::connect(form, &TForm1::closeAccepted, m_journal, &RecoveryJournal::finish);
     QObject::connect(form, &TForm1::findRequested, find, &FindController::show);
 
     // The main window's update component; its URLs come from the service host.
@@ -121,6 +127,8 @@ void Program::start()
     if (beforeMainWindowShown)
         beforeMainWindowShown();
     m_main->showMaximized();
+    // Asked once the window is up, from the event loop.
+    QTimer::singleShot(0, m_journal, &RecoveryJournal::offerOrphans);
 }
 
 std::unique_ptr<VeltranoApplication> createApplication(int &argc, char **argv)

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class RecoveryJournal;
 class ScriptFiles;
 class TForm1;
 class TSplashScreen;
@@ -42,6 +43,7 @@ private:
     WindowRegistry m_registry;
     std::unique_ptr<TForm1> m_main;
     ScriptFiles *m_files = nullptr; // owned by the main window
+    RecoveryJournal *m_journal = nullptr; // owned by the main window
 };
 
 // The application object as the program makes it (name, quit rule).

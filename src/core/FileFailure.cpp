@@ -41,6 +41,16 @@ bool commit(QSaveFile &file, QString *reason)
     return true;
 }
 
+QString openReason(const QSaveFile &file)
+{
+    const QFileInfo target(file.fileName());
+    if (target.isDir())
+        return QStringLiteral("an ihrer Stelle steht ein Ordner");
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("die vorhandene Datei ist schreibgeschützt");
+    return file.errorString();
+}
+
 ReadOpen openRegular(QFile &file, QString *reason)
 {
     switch (platform::openRegularFile(file, reason)) {

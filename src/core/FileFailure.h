@@ -27,6 +27,11 @@ QString writeReason(const QFileDevice &file, int systemError = lastSystemError()
 // temporary file is gone and `reason` says why in the system's words.
 bool commit(QSaveFile &file, QString *reason);
 
+// Why QSaveFile::open() failed, fit for a German sentence: Qt's own English
+// texts for a target that is read-only or a folder are replaced by German
+// ones; a failure of the system keeps the system's reason.
+QString openReason(const QSaveFile &file);
+
 enum class ReadOpen { Opened, NotRegular, Failed };
 
 // Opens `file` (its name set) for reading only when it is a regular file.

@@ -1,8 +1,9 @@
 #include "core/HttpClient.h"
-#include "core/WindowShow.h"
 
+#include "core/BusyWork.h"
 #include "core/Failure.h"
 #include "core/FileFailure.h"
+#include "core/WindowShow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,93 +20,14 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace {
 
-// Drops user input for every window but the transfer's own progress window
-// and the modal boxes opened while the transfer runs (the addon download
-// waits on one). Dropped, not deferred: a click made during a transfer must
-// not run a command once it has ended.
-class InputGate : public QObject
-{
-public:
-    explicit InputGate(std::function<QWidget *()> progressWindow)
-        : m_progressWindow(std::move(progressWindow))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~InputGate() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::Show:
-            if (auto *w = qobject_cast<QWidget *>(receiver);
-                w && w->isWindow() && w->windowModality() != Qt::NonModal)
-                m_opened.append(w);
-            return false;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::InputMethod:
-        case QEvent::Close:
-            break;
-        case QEvent::Shortcut:
-            // Sent to the action, not to a widget: judged by the active window.
-            receiver = QApplication::activeWindow();
-            break;
-        default:
-            return false;
-        }
-        auto *widget = qobject_cast<QWidget *>(receiver);
-        if (!widget) // events for QWindow objects reach their widget next
-            return event->type() == QEvent::Shortcut;
-        // Only the user's close request (the title bar's button) is input;
-        // the program itself may still close a window, e.g. a box's OK.
-        if (event->type() == QEvent::Close && (!widget->isWindow() || !event->spontaneous()))
-            return false;
-        if (allowed(widget->window()))
-            return false;
-        if (event->type() == QEvent::ShortcutOverride)
-            event->accept(); // claimed: no shortcut fires for it
-        else
-            event->ignore();
-        return true;
-    }
-
-private:
-    bool allowed(QWidget *window) const
-    {
-        const QWidget *progress = m_progressWindow();
-        if (progress && window == progress)
-            return true;
-        for (const QPointer<QWidget> &w : m_opened) {
-            if (w == window)
-                return true;
-        }
-        return false;
-    }
-
-    std::function<QWidget *()> m_progressWindow;
-    QList<QPointer<QWidget>> m_opened;
-};
+// What Qt keeps of a body until the sink has taken it; once it is full the
+// network thread stops reading the socket and the server has to wait.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 bool isSuccess(int status)
 {
@@ -123,7 +45,21 @@ QString statusLine(const QNetworkReply &reply, int status)
     return line;
 }
 
+QString seconds(int ms)
+{
+    return QLocale(QLocale::German).toString(ms / 1000.0, 'g', 6);
+}
+
 } // namespace
+
+// One request while it runs.
+struct HttpClient::Transfer
+{
+    QUrl url;
+    std::unique_ptr<QNetworkReply> reply;
+    bool began = false;
+    TransferEnd end;
+};
 
 HttpClient::HttpClient(QObject *parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this))
@@ -147,15 +83,13 @@ void HttpClient::setCookieJar(QNetworkCookieJar *jar)
 
 QProgressDialog *HttpClient::progressWindow() const
 {
-    return m_reply && m_window && m_window->isVisible() ? m_window.data() : nullptr;
+    return m_transfer && m_window && m_window->isVisible() ? m_window.data() : nullptr;
 }
 
 void HttpClient::cancel()
 {
-    if (!m_reply || m_stop != Stop::None)
-        return;
-    m_stop = Stop::Cancelled;
-    m_reply->abort();
+    if (m_transfer)
+        stop(*m_transfer, TransferEnd::Stop::Cancelled);
 }
 
 QString HttpClient::progressLabel() const
@@ -168,19 +102,7 @@ void HttpClient::showProgressWindow()
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return; // no windows in a program without widgets
     if (!m_window) {
-        QWidget *over = QApplication::activeModalWidget();
-        if (!over)
-            over = QApplication::activeWindow();
-        m_window = new QProgressDialog(over);
-        m_window->setWindowTitle(QStringLiteral("Übertragung"));
-        m_window->setCancelButtonText(QStringLiteral("Abbrechen"));
-        // Not modal: a modal progress dialog runs the event loop inside
-        // setValue(). The input gate keeps the other windows out instead.
-        m_window->setWindowModality(Qt::NonModal);
-        m_window->setAutoClose(false);
-        m_window->setAutoReset(false);
-        m_window->setMinimumDuration(0);
-        m_window->setMinimumWidth(360);
+        m_window = makeProgressWindow(QStringLiteral("Übertragung"));
         // Abbrechen and the title bar's close button both end the transfer.
         connect(m_window, &QProgressDialog::canceled, this, &HttpClient::cancel);
     }
@@ -227,7 +149,7 @@ void HttpClient::getToFile(const QUrl &url, const QString &path)
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        throw Failure(QStringLiteral("%1: %2").arg(path, filefailure::openReason(file)));
     get(url, &file); // a failure leaves the QSaveFile uncommitted: the old file stays
     QString reason;
     if (!filefailure::commit(file, &reason))
@@ -248,24 +170,19 @@ QByteArray HttpClient::post(const QUrl &url, const QByteArray &contentType, cons
 void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByteArray *body,
                      QIODevice *sink)
 {
-    const QUrl url = request.url();
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(m_limits.idleMs);
-
-    std::unique_ptr<QNetworkReply> reply(body ? m_manager->sendCustomRequest(request, verb, *body)
-                                              : m_manager->get(request));
-    QNetworkReply *r = reply.get();
-    m_reply = r;
-    m_stop = Stop::None;
+    Transfer transfer;
+    transfer.url = request.url();
+    request = prepared(std::move(request));
+    transfer.reply.reset(body ? m_manager->sendCustomRequest(request, verb, *body)
+                              : m_manager->get(request));
+    transfer.reply->setReadBufferSize(kReadBufferBytes);
+    m_status = 0;
+    m_transfer = &transfer;
     struct Idle {
         HttpClient *client;
         ~Idle()
         {
-            client->m_reply = nullptr;
+            client->m_transfer = nullptr;
             if (client->m_window) {
                 // Hidden for the tray meanwhile: the tray must not bring an
                 // ended transfer's window back.
@@ -275,92 +192,155 @@ void HttpClient::run(QNetworkRequest request, const QByteArray &verb, const QByt
         }
     } idle{this};
 
-    bool began = false;
-    m_status = 0;
-    qint64 received = 0;
-    QString sinkError;
-    auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
-    auto stop = [this, r](Stop why) {
-        if (m_stop == Stop::None) {
-            m_stop = why;
-            r->abort();
-        }
-    };
+    watch(transfer, sink);
+    waitForEnd(transfer);
+    if (transfer.began)
+        emit transferEnded(transfer.url);
 
-    connect(r, &QNetworkReply::metaDataChanged, r, [&, r] {
-        if (began)
-            return;
-        began = true;
-        m_status = status();
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 total = length.isValid() ? length.toLongLong() : -1;
-        emit transferBegan(url, total);
-        if (m_limits.maxBytes > 0 && total > m_limits.maxBytes)
-            stop(Stop::TooLarge); // refused before a byte of it is read
-    });
-    connect(r, &QNetworkReply::readyRead, r, [&, r] {
-        if (m_stop != Stop::None || !sinkError.isEmpty())
-            return;
-        const QByteArray chunk = r->readAll();
-        received += chunk.size();
-        if (m_limits.maxBytes > 0 && received > m_limits.maxBytes) {
-            stop(Stop::TooLarge);
-            return;
-        }
-        // An error response's body is read and dropped: it is not the caller's data.
-        if (!isSuccess(status()) || !sink)
-            return;
-        if (sink->write(chunk) != chunk.size()) {
-            auto *file = qobject_cast<QFileDevice *>(sink);
-            sinkError = file ? filefailure::writeReason(*file) : sink->errorString();
-            r->abort();
-        }
-    });
+    const QNetworkReply &reply = *transfer.reply;
+    TransferEnd &end = transfer.end;
+    end.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (end.status != 0)
+        end.statusLine = statusLine(reply, end.status);
+    end.error = reply.error();
+    end.errorText = reply.errorString();
+    raiseTransferEnd(end, transfer.url, m_limits);
+}
+
+QNetworkRequest HttpClient::prepared(QNetworkRequest request) const
+{
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(m_limits.idleMs);
+    // Asked for plainly, Qt decompresses nothing: what the limit counts and
+    // what the read buffer holds is what came over the wire. Unpacking
+    // would hold a whole expanded piece in memory before the limit sees it.
+    request.setRawHeader("Accept-Encoding", "identity");
+    return request;
+}
+
+void HttpClient::watch(Transfer &transfer, QIODevice *sink)
+{
+    QNetworkReply *r = transfer.reply.get();
+    connect(r, &QNetworkReply::metaDataChanged, r, [this, &transfer] { onHead(transfer); });
+    connect(r, &QNetworkReply::readyRead, r, [this, &transfer, sink] { onBody(transfer, sink); });
     connect(r, &QNetworkReply::downloadProgress, this, &HttpClient::transferProgress);
     connect(r, &QNetworkReply::downloadProgress, this, &HttpClient::showBytes);
+}
 
+void HttpClient::onHead(Transfer &transfer)
+{
+    if (transfer.began)
+        return;
+    transfer.began = true;
+    QNetworkReply *r = transfer.reply.get();
+    m_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+    transfer.end.announced = length.isValid() ? length.toLongLong() : -1;
+    transfer.end.encoding = r->rawHeader("Content-Encoding").trimmed();
+    emit transferBegan(transfer.url, transfer.end.announced);
+    if (!transfer.end.encoding.isEmpty()
+        && transfer.end.encoding.compare("identity", Qt::CaseInsensitive) != 0)
+        stop(transfer, TransferEnd::Stop::Encoded); // its bytes are not the file
+    else if (m_limits.maxBytes > 0 && transfer.end.announced > m_limits.maxBytes)
+        stop(transfer, TransferEnd::Stop::TooLarge); // refused before a byte of it is read
+}
+
+void HttpClient::onBody(Transfer &transfer, QIODevice *sink)
+{
+    TransferEnd &end = transfer.end;
+    if (end.stop != TransferEnd::Stop::None || !end.sinkError.isEmpty())
+        return;
+    QNetworkReply *r = transfer.reply.get();
+    const QByteArray chunk = r->readAll();
+    end.received += chunk.size();
+    if (m_limits.maxBytes > 0 && end.received > m_limits.maxBytes) {
+        stop(transfer, TransferEnd::Stop::TooLarge);
+        return;
+    }
+    // An error response's body is read and dropped: it is not the caller's data.
+    if (!isSuccess(m_status) || !sink)
+        return;
+    if (sink->write(chunk) != chunk.size()) {
+        auto *file = qobject_cast<QFileDevice *>(sink);
+        end.sinkError = file ? filefailure::writeReason(*file) : sink->errorString();
+        r->abort();
+    }
+}
+
+void HttpClient::stop(Transfer &transfer, TransferEnd::Stop why)
+{
+    if (transfer.end.stop != TransferEnd::Stop::None)
+        return;
+    transfer.end.stop = why;
+    transfer.reply->abort();
+}
+
+void HttpClient::waitForEnd(Transfer &transfer)
+{
+    QNetworkReply *r = transfer.reply.get();
+    if (r->isFinished())
+        return;
     QEventLoop loop;
     connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer deadline;
     deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, r, [&] { stop(Stop::Deadline); });
+    connect(&deadline, &QTimer::timeout, r, [this, &transfer] { stop(transfer, TransferEnd::Stop::Deadline); });
     QTimer moment;
     moment.setSingleShot(true);
     connect(&moment, &QTimer::timeout, this, &HttpClient::showProgressWindow);
-    if (!r->isFinished()) {
-        if (m_limits.deadlineMs > 0)
-            deadline.start(m_limits.deadlineMs);
-        moment.start(qMax(0, m_limits.progressDelayMs));
-        std::optional<InputGate> gate;
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            gate.emplace([this]() -> QWidget * { return m_window; });
-        loop.exec();
-    }
+    if (m_limits.deadlineMs > 0)
+        deadline.start(m_limits.deadlineMs);
+    moment.start(qMax(0, m_limits.progressDelayMs));
+    std::optional<InputGate> gate;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        gate.emplace([this]() -> QWidget * { return m_window; });
+    loop.exec();
+    // Only QCoreApplication::exit() ends the loop before the reply: every
+    // event loop returns then, also one started later.
+    if (!r->isFinished())
+        stop(transfer, TransferEnd::Stop::ProgramEnding);
+}
 
-    if (began)
-        emit transferEnded(url);
-
-    const int code = status();
-    if (m_stop == Stop::Cancelled)
+void raiseTransferEnd(const TransferEnd &end, const QUrl &url, const TransferLimits &limits)
+{
+    using Stop = TransferEnd::Stop;
+    if (end.stop == Stop::Cancelled || end.stop == Stop::ProgramEnding)
         throw Cancelled();
-    if (!sinkError.isEmpty())
-        throw Failure(sinkError);
+    if (!end.sinkError.isEmpty())
+        throw Failure(end.sinkError);
     // An error status is what went wrong, also when its page was too large.
-    if (code != 0 && !isSuccess(code))
-        throw Failure(statusLine(*r, code));
-    if (m_stop == Stop::TooLarge)
-        throw Failure(tooLargeMessage(url, m_limits.maxBytes));
-    const auto seconds = [](int ms) { return QLocale(QLocale::German).toString(ms / 1000.0, 'g', 6); };
-    if (m_stop == Stop::Deadline)
+    if (end.status != 0 && !isSuccess(end.status))
+        throw Failure(end.statusLine);
+    if (end.stop == Stop::TooLarge)
+        throw Failure(tooLargeMessage(url, limits.maxBytes));
+    if (end.stop == Stop::Encoded)
+        throw Failure(QStringLiteral("Die Antwort von %1 kam mit \"%2\" gepackt, obwohl sie ungepackt "
+                                     "angefragt war, und wurde abgewiesen.")
+                          .arg(url.toDisplayString(), QString::fromLatin1(end.encoding)));
+    if (end.stop == Stop::Deadline)
         throw Failure(QStringLiteral("%1: keine vollständige Antwort innerhalb von %2 s; die "
                                      "Übertragung wurde abgebrochen.")
-                          .arg(url.toDisplayString(), seconds(m_limits.deadlineMs)));
-    if (r->error() == QNetworkReply::OperationCanceledError && m_limits.idleMs > 0)
+                          .arg(url.toDisplayString(), seconds(limits.deadlineMs)));
+    if (end.error == QNetworkReply::OperationCanceledError && limits.idleMs > 0)
         throw Failure(QStringLiteral("%1: %2 s lang kamen keine Daten; die Übertragung wurde abgebrochen.")
-                          .arg(url.toDisplayString(), seconds(m_limits.idleMs)));
-    if (r->error() != QNetworkReply::NoError)
-        throw Failure(r->errorString());
-    if (code == 0)
+                          .arg(url.toDisplayString(), seconds(limits.idleMs)));
+    if (end.error == QNetworkReply::RemoteHostClosedError && end.status != 0) {
+        const QLocale german(QLocale::German);
+        const QString count = end.announced >= 0
+                                  ? QStringLiteral("%1 von %2 Bytes").arg(german.toString(end.received),
+                                                                          german.toString(end.announced))
+                                  : QStringLiteral("%1 Bytes").arg(german.toString(end.received));
+        throw Failure(QStringLiteral("%1: der Server hat die Verbindung beendet, bevor die Antwort "
+                                     "vollständig war (%2 angekommen).")
+                          .arg(url.toDisplayString(), count));
+    }
+    if (end.error != QNetworkReply::NoError)
+        throw Failure(end.errorText);
+    if (end.status == 0)
         throw Failure(QStringLiteral("%1: keine HTTP-Antwort").arg(url.toDisplayString()));
 }
 

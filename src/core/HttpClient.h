@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,7 +10,6 @@
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkCookieJar;
-class QNetworkReply;
 class QNetworkRequest;
 class QProgressDialog;
 
@@ -23,6 +23,25 @@ struct TransferLimits
     int progressDelayMs = 400; // a request still running then shows the progress window
 };
 
+// How a transfer ended: what decides the caller's result.
+struct TransferEnd
+{
+    enum class Stop { None, Cancelled, Deadline, TooLarge, Encoded, ProgramEnding };
+    Stop stop = Stop::None;
+    QString sinkError;   // the sink refused a piece, in its words
+    int status = 0;      // the HTTP status; 0: no answer
+    QString statusLine;  // "HTTP/1.1 404 Not Found"
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;   // the network layer's own text
+    qint64 received = 0; // body bytes that arrived
+    qint64 announced = -1; // the body size the answer announced, or -1
+    QByteArray encoding; // its Content-Encoding, if any
+};
+
+// Returns for a transfer that succeeded; otherwise throws Cancelled (the user
+// or the program's end stopped it) or a Failure with the text the user reads.
+void raiseTransferEnd(const TransferEnd &end, const QUrl &url, const TransferLimits &limits);
+
 // The program's one HTTP client. Every request is synchronous: the call
 // returns when the transfer has ended. While it waits, a local event loop
 // keeps the windows painting; a request that runs longer than a moment shows
@@ -32,13 +51,18 @@ struct TransferLimits
 // "Abbrechen" ends the transfer with Cancelled; nothing reaches a file then.
 //
 // Every request sends "Accept: text/html, */*" and the fixed User-Agent,
-// follows no redirect and succeeds only on a 2xx status. Anything else
+// asks for the body unpacked ("Accept-Encoding: identity"; a packed answer
+// is refused), follows no redirect and succeeds only on a 2xx status. Anything else
 // throws Failure: for an error status its text is the status line
 // ("HTTP/1.1 404 Not Found"), otherwise the network layer's own text.
 // The body of an error response never reaches the caller's sink. A request
 // that outlives its deadline, or whose body is (or announces itself) larger
 // than the limit, is ended and fails with a text of its own; a sink that
-// cannot take a piece fails it with the sink's reason.
+// cannot take a piece fails it with the sink's reason. Qt takes no more
+// from the socket than a small buffer holds until the body is read from it,
+// so a fast server cannot fill the memory while the window thread lags.
+// When the program ends (QCoreApplication::exit()) a running request is
+// ended and throws Cancelled: nothing half-received is taken as the answer.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -85,20 +109,25 @@ signals:
     void transferEnded(const QUrl &url);
 
 private:
+    struct Transfer;
+
     void run(QNetworkRequest request, const QByteArray &verb, const QByteArray *body,
              QIODevice *sink);
+    QNetworkRequest prepared(QNetworkRequest request) const;
+    void watch(Transfer &transfer, QIODevice *sink);
+    void onHead(Transfer &transfer);
+    void onBody(Transfer &transfer, QIODevice *sink);
+    void stop(Transfer &transfer, TransferEnd::Stop why);
+    void waitForEnd(Transfer &transfer);
     QString progressLabel() const;
     void showProgressWindow();
     void showBytes(qint64 received, qint64 total);
-
-    enum class Stop { None, Cancelled, Deadline, TooLarge };
 
     QNetworkAccessManager *m_manager;
     TransferLimits m_limits;
     int m_status = 0;
     QString m_label;
-    QNetworkReply *m_reply = nullptr; // the request running now
-    Stop m_stop = Stop::None;
+    Transfer *m_transfer = nullptr; // the request running now
     QPointer<QProgressDialog> m_window;
 };
 

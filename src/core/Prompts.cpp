@@ -83,6 +83,30 @@ std::unique_ptr<QMessageBox> QtPrompts::makeConfirmBox(const QString &text)
     return box;
 }
 
+int QtPrompts::choose(const QString &text, const QStringList &buttons, int defaultButton)
+{
+    const auto box = makeChoiceBox(text, buttons, defaultButton);
+    box->exec();
+    return int(box->buttons().indexOf(box->clickedButton()));
+}
+
+std::unique_ptr<QMessageBox> QtPrompts::makeChoiceBox(const QString &text, const QStringList &buttons,
+                                                      int defaultButton)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QApplication::applicationDisplayName(),
+                                             text, QMessageBox::NoButton, dialogParent());
+    owned(box.get());
+    // The text may quote a user's script: never read it as markup.
+    box->setTextFormat(Qt::PlainText);
+    // The buttons share one role so that they keep their order. There is no
+    // Escape button: a reflex Escape must not pick an answer.
+    for (const QString &caption : buttons)
+        box->addButton(caption, QMessageBox::AcceptRole);
+    if (defaultButton >= 0 && defaultButton < buttons.size())
+        box->setDefaultButton(qobject_cast<QPushButton *>(box->buttons().at(defaultButton)));
+    return box;
+}
+
 QString QtPrompts::openFile(const QString &title, const QString &directory,
                             const QStringList &filters)
 {

@@ -26,6 +26,10 @@ public:
     virtual void information(const QString &text) = 0;
     // The question titled "Confirm" with Yes, No and Abort.
     virtual Answer confirm(const QString &text) = 0;
+    // A question titled with the application title whose buttons carry
+    // `buttons` as captions, `defaultButton` the one Enter presses. Returns
+    // the index of the button chosen, or -1 when the box went without one.
+    virtual int choose(const QString &text, const QStringList &buttons, int defaultButton) = 0;
 
     // File dialogs return the chosen path, or an empty string when cancelled.
     // `filters` are Qt name filters such as "Python (*.py)".
@@ -53,6 +57,7 @@ public:
     void error(const QString &text) override;
     void information(const QString &text) override;
     Answer confirm(const QString &text) override;
+    int choose(const QString &text, const QStringList &buttons, int defaultButton) override;
     QString openFile(const QString &title, const QString &directory,
                      const QStringList &filters) override;
     QString saveFile(const QString &title, const QString &directory,
@@ -67,4 +72,7 @@ public:
                                                        const QStringList &filters, bool save);
     // The save question as shown: "Confirm" with Yes, No and Abort.
     static std::unique_ptr<QMessageBox> makeConfirmBox(const QString &text);
+    // The question of choose() as shown; its buttons in the order given.
+    static std::unique_ptr<QMessageBox> makeChoiceBox(const QString &text, const QStringList &buttons,
+                                                      int defaultButton);
 };

@@ -45,6 +45,8 @@ public:
     // the last clean state, cleared only by saving.
     bool isScriptModified() const { return m_forcedModified || SendScintilla(SCI_GETMODIFY) != 0; }
     void clearScriptModified() { m_forcedModified = false; setModified(false); }
+    // A text put back without edits (a recovered one) still counts as unsaved.
+    void markScriptModified() { m_forcedModified = true; }
 
     // The keys asked before Scintilla's own (see attachEditorBehaviours).
     void setSmartKeys(SmartKeys *keys);

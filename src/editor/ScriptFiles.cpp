@@ -70,6 +70,7 @@ bool ScriptFiles::saveAs()
     if (saveThroughDialog(mainSaveDialog()).isEmpty())
         return false;
     m_editor->clearScriptModified();
+    emit saved();
     return true;
 }
 
@@ -155,7 +156,7 @@ void ScriptFiles::writeBytes(const QString &path, QByteArrayView utf8) const
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(shown, file.errorString()));
+        throw Failure(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(shown, filefailure::openReason(file)));
     QString reason;
     if (file.write(bytes) != bytes.size())
         reason = filefailure::writeReason(file);

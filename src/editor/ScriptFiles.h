@@ -70,6 +70,10 @@ public:
 
     static QString saveQuestion() { return QStringLiteral("Wollen sie ihr Script Speichern?"); }
 
+signals:
+    // "Speichern unter..." wrote the script and cleared the modified flag.
+    void saved();
+
 private:
     // Writes `utf8`, the document's form of a script, as write() does.
     void writeBytes(const QString &path, QByteArrayView utf8) const;

@@ -50,7 +50,8 @@ const QList<HelpEntry> &HelpPage::leftColumn()
           s("Ungespeicherte Änderungen könnt ihr vorher noch speichern.")}},
         {s("Datei ---> Speichern unter..."),
          {s("Speichert euer Script unter einem Namen, den ihr auswählt."),
-          s("Gebt ihr keine Endung an, wird .py angehängt.")}},
+          s("Gebt ihr keine Endung an, wird .py angehängt."),
+          s("Nach einem Absturz bietet Veltrano den ungespeicherten Text beim nächsten Start wieder an.")}},
         {s("Datei ---> Beenden"), {s("Beendet das Programm")}},
         {s("Imports ---> Beschreibung"), {s("Zeigt die Beschreibungen der jeweiligen Imports an")}},
         {s("Imports ---> Import adden"),
@@ -148,7 +149,7 @@ const QList<HelpEntry> &HelpPage::typingHelp()
           s("ein vertippter Event-Name und eine Event-Variable, die kein Event hat. Eigene Namen bleiben unmarkiert."),
           s("Die Erklärung zeigt die Maus über dem Wort oder F1.")}},
         {s("Das ganze Script"),
-         {s("\"Script prüfen\" prüft das ganze Script auf einmal, auch auf Fehler, die beim Tippen nicht markiert werden.")}},
+         {s("\"Script prüfen\" (Sonstiges, F7) prüft das ganze Script auf einmal, auch auf Fehler, die beim Tippen nicht markiert werden.")}},
     };
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "update/Update.h"
 
+#include "core/BusyWork.h"
 #include "core/Failure.h"
 #include "core/FileFailure.h"
 #include "core/Hosts.h"
@@ -9,8 +10,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -37,17 +40,6 @@ bool isSafeName(const QString &name)
     return !name.split(separator).contains(QStringLiteral(".."));
 }
 
-QString fileDigest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(failureText(path, file.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        throw Failure(failureText(path, file.errorString()));
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 bool sameDigest(const QString &digest, const QString &checksum)
 {
     return digest.compare(checksum, Qt::CaseInsensitive) == 0;
@@ -60,12 +52,21 @@ QUrl serviceUrl(const QString &text)
     return url;
 }
 
+// A file of the update that cannot be written ends the whole run: the text
+// says which file, why, and that nothing more happens.
+QString stoppedText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2. Das Update wurde "
+                          "abgebrochen; die Datei blieb, wie sie war.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 // Passes a download on to its file and takes its digest on the way, so a
 // large file is never held whole in memory.
 class DigestingSink : public QIODevice
 {
 public:
-    explicit DigestingSink(QFileDevice *target) : m_target(target)
+    DigestingSink(QFileDevice *target, const QString &path) : m_target(target), m_path(path)
     {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
@@ -77,7 +78,7 @@ protected:
     {
         const qint64 written = m_target->write(data, size);
         if (written != size) {
-            setErrorString(filefailure::writeReason(*m_target));
+            setErrorString(stoppedText(m_path, filefailure::writeReason(*m_target)));
             return -1;
         }
         m_hash.addData(QByteArrayView(data, size));
@@ -86,7 +87,60 @@ protected:
 
 private:
     QFileDevice *m_target;
+    QString m_path;
     QCryptographicHash m_hash{QCryptographicHash::Md5};
+};
+
+// Where a write to `path` lands: symbolic links of the file itself and of
+// its folders followed. Empty when its folder does not exist (the write
+// fails on its own then).
+QString realTarget(const QString &path)
+{
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink()) {
+            const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+            return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+        }
+        current = info.symLinkTarget();
+    }
+    return QStringLiteral("/"); // a loop of links leads nowhere inside
+}
+
+// Hashes the local files of a check in steps of a few milliseconds, so the
+// windows keep painting and "Abbrechen" is heard.
+class DigestSteps
+{
+public:
+    explicit DigestSteps(const QString &path) : m_file(path) {}
+
+    // False once the digest is complete.
+    bool step()
+    {
+        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly))
+            throw Failure(failureText(m_file.fileName(), m_file.errorString()));
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray block(256 * 1024, Qt::Uninitialized);
+        while (clock.elapsed() < 20) {
+            const qint64 read = m_file.read(block.data(), block.size());
+            if (read < 0)
+                throw Failure(failureText(m_file.fileName(), m_file.errorString()));
+            if (read == 0)
+                return false;
+            m_hash.addData(QByteArrayView(block.constData(), read));
+            m_done += read;
+        }
+        return true;
+    }
+    QString digest() const { return QString::fromLatin1(m_hash.result().toHex()); }
+    qint64 done() const { return m_done; }
+
+private:
+    QFile m_file;
+    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    qint64 m_done = 0;
 };
 
 } // namespace
@@ -150,16 +204,77 @@ bool TUpdate::CheckForUpdates(TUpdateFileList *list)
                               .arg(files.at(i).FileName));
     }
 
-    bool needed = false;
+    refuseRepeatedNames(files);
+    return markDiffering(files);
+}
+
+// Each file is read once: a list that names one twice is refused, before
+// any digest is taken (which of its two digests would count?).
+void TUpdate::refuseRepeatedNames(const TUpdateFileList &files) const
+{
+    QHash<QString, qsizetype> seen;
     for (qsizetype i = 0; i < files.count(); ++i) {
-        QCoreApplication::processEvents();
-        TUpdateFile &file = files[i];
-        const QString path = localPath(file);
-        if (QFileInfo(path).isFile() && sameDigest(fileDigest(path), file.Checksum))
-            continue;
-        file.NeedsUpdate = true;
-        needed = true;
+        if (files.at(i).FileName.isEmpty())
+            continue; // names the program folder itself, which counts as missing
+        const QString key = QDir::cleanPath(localPath(files.at(i)));
+        const auto first = seen.constFind(key);
+        if (first != seen.constEnd())
+            throw Failure(QStringLiteral("Die Update-Liste nennt die Datei \"%1\" zweimal (Eintrag %2 und "
+                                         "Eintrag %3). Die Liste wurde nicht verwendet.")
+                              .arg(files.at(i).FileName)
+                              .arg(first.value())
+                              .arg(i));
+        seen.insert(key, i);
     }
+}
+
+// The digests of large files take a while: the windows keep painting, a
+// progress window offers "Abbrechen" and other windows take no input.
+bool TUpdate::markDiffering(TUpdateFileList &files)
+{
+    BusyWork work(QStringLiteral("Programmdateien werden geprüft..."), fileListLimits.progressDelayMs);
+    qint64 total = 0;
+    for (qsizetype i = 0; i < files.count(); ++i) {
+        const QFileInfo info(localPath(files.at(i)));
+        if (info.isFile())
+            total += info.size();
+    }
+    qint64 hashed = 0;
+    qsizetype next = 0;
+    std::optional<DigestSteps> current;
+    bool needed = false;
+    work.run([&] {
+        if (!current) {
+            if (next == files.count())
+                return false;
+            TUpdateFile &file = files[next];
+            const QString path = localPath(file);
+            if (!QFileInfo(path).isFile()) {
+                file.NeedsUpdate = true;
+                needed = true;
+                ++next;
+                return true;
+            }
+            work.setLabel(QStringLiteral("Programmdateien werden geprüft...\nDatei %1 von %2: %3")
+                              .arg(next + 1)
+                              .arg(files.count())
+                              .arg(file.FileName));
+            current.emplace(path);
+        }
+        const bool more = current->step();
+        work.setProgress(hashed + current->done(), total);
+        if (more)
+            return true;
+        hashed += current->done();
+        TUpdateFile &file = files[next];
+        if (!sameDigest(current->digest(), file.Checksum)) {
+            file.NeedsUpdate = true;
+            needed = true;
+        }
+        current.reset();
+        ++next;
+        return true;
+    });
     return needed;
 }
 
@@ -180,8 +295,9 @@ void TUpdate::DownloadFileList(TUpdateFileList *list)
     // The local copy keeps whatever arrived, also from a failed transfer, and
     // the list is read from it either way; a cancel leaves it as it was.
     std::optional<Failure> failed;
+    DigestingSink sink(&file, path);
     try {
-        http.get(url, &file);
+        http.get(url, &sink);
     } catch (const Cancelled &) {
         file.cancelWriting();
         throw;
@@ -208,12 +324,24 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
 {
     if (!list)
         return;
-    HttpClient http;
+    // A child while the run lasts: what watches the engine finds it.
+    HttpClient http(this);
     http.setLimits(fileLimits);
 
     int count = 0;
-    for (qsizetype i = 0; i < list->count(); ++i)
-        count += list->at(i).NeedsUpdate ? 1 : 0;
+    const QString root = QFileInfo(programFolder()).canonicalFilePath() + QLatin1Char('/');
+    for (qsizetype i = 0; i < list->count(); ++i) {
+        if (!list->at(i).NeedsUpdate)
+            continue;
+        ++count;
+        // A symbolic link already in the folder must not carry a write out of it.
+        const QString real = realTarget(localPath(list->at(i)));
+        if (!real.isEmpty() && !real.startsWith(root))
+            throw Failure(QStringLiteral("Die Datei \"%1\" der Update-Liste läge außerhalb des "
+                                         "Programmordners (%2). Das Update wurde abgebrochen; nichts "
+                                         "wurde geschrieben.")
+                              .arg(list->at(i).FileName, QDir::toNativeSeparators(real)));
+    }
 
     int number = 0;
     for (qsizetype i = 0; i < list->count(); ++i) {
@@ -236,8 +364,8 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
         QSaveFile out(target);
         out.setDirectWriteFallback(false);
         if (!out.open(QIODevice::WriteOnly))
-            throw Failure(failureText(target, out.errorString()));
-        DigestingSink sink(&out);
+            throw Failure(failureText(target, filefailure::openReason(out)));
+        DigestingSink sink(&out, target);
         http.get(url, &sink); // a failure leaves `out` uncommitted, discarded with it
         if (!sameDigest(sink.digest(), file.Checksum))
             throw Failure(QStringLiteral("Die Datei \"%1\" ist fehlerhaft angekommen (die Prüfsumme "
@@ -246,6 +374,9 @@ void TUpdate::DownloadFiles(TUpdateFileList *list)
         // The new executable must start next time.
         if (keep)
             out.setPermissions(keep);
+        // A full disk shows here at the latest, before anything is renamed.
+        if (!out.flush())
+            throw Failure(stoppedText(target, filefailure::writeReason(out)));
         commitProgramFile(out, target, executable);
     }
 }
@@ -255,7 +386,7 @@ void TUpdate::commitProgramFile(QSaveFile &out, const QString &target, bool exec
     QString reason;
     if (!platform::commitProgramFile(out, programFolder() + executableName(),
                                      programFolder() + QLatin1Char('_') + executableName(), executable, &reason))
-        throw Failure(failureText(target, reason));
+        throw Failure(stoppedText(target, reason));
 }
 
 void TUpdate::Execute()

@@ -58,6 +58,8 @@ public:
     bool isExecutableEntry(const QString &fileName) const;
 
 private:
+    void refuseRepeatedNames(const TUpdateFileList &files) const;
+    bool markDiffering(TUpdateFileList &files);
     void commitProgramFile(QSaveFile &out, const QString &target, bool executable);
     QString localPath(const TUpdateFile &file) const;
 

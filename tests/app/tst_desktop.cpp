@@ -170,8 +170,7 @@ void TestDesktop::initTestCase()
         probe.resize(100, 100);
         probe.show();
         (void)QTest::qWaitForWindowExposed(&probe);
-        QTest::qWait(250);
-        framed = probe.frameGeometry() != probe.geometry();
+        framed = QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 250);
     }
     QVERIFY2(framed, "openbox does not frame windows");
     m_program = std::make_unique<Program>();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -233,6 +234,12 @@ void TestScriptCheck::marksAppearAndGoAwayWhileTyping()
     Marks *marks = p.editor->findChild<Marks *>();
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 6) + 15).startsWith(QStringLiteral("Warnung: playerlib ")));
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 0)).isEmpty());
+    // F1 on it says the same from the keyboard.
+    p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, lineStart(p.editor, 6) + 15);
+    QTest::keyClick(p.editor, Qt::Key_F1);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().startsWith(QStringLiteral("Warnung: playerlib ")));
+    QToolTip::hideText();
 
     // A line typed above moves the marks with their words at once.
     p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
@@ -247,6 +254,10 @@ void TestScriptCheck::marksAppearAndGoAwayWhileTyping()
     QVERIFY(p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kFehlerIndicator))
             != p.editor->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(CheckMarks::kWarnungIndicator)));
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 3) + 19).startsWith(QStringLiteral("Fehler: ")));
+    // From the keyboard: F1 with the caret at the mark says the same.
+    QTest::keyClick(p.editor, Qt::Key_F1);
+    QTRY_VERIFY(QToolTip::text().startsWith(QStringLiteral("Fehler: ")));
+    QToolTip::hideText();
 
     // And typed back: the Fehler goes, the Warnung is back.
     QTest::keyClicks(p.editor, ":");

@@ -136,11 +136,17 @@ void TestBoardPages::blankAddressDoesNothing()
     const QString start = publish->Edit1->text();
     menucommand::handler(m_publish)();
     QVERIFY(loaded(publish->view(), start));
-    const QUrl before = publish->view()->property("url").toUrl();
+    auto *view = qobject_cast<QWebEngineView *>(publish->view());
+    QSignalSpy navigations(view, &QWebEngineView::urlChanged);
     publish->Edit1->setText(QStringLiteral("   "));
     publish->Button1Click();
-    QTest::qWait(200);
-    QCOMPARE(publish->view()->property("url").toUrl(), before);
+    // The view takes navigations in order: one asked for by the blank
+    // address would show before the page asked for after it.
+    const QString marker = m_server.url(QStringLiteral("/viewtopic.php?t=7"));
+    publish->Edit1->setText(marker);
+    publish->Button1Click();
+    QVERIFY(loaded(view, marker));
+    QCOMPARE(navigations.first().first().toUrl(), QUrl(marker));
     publish->Edit1->setText(start);
     publish->close();
 }
@@ -152,8 +158,22 @@ void TestBoardPages::ctrlNOpensNoWindow()
     QVERIFY(loaded(downloads->view(), m_server.url(QStringLiteral("/viewforum.php?f=83"))));
     const auto before = QApplication::topLevelWidgets().size();
     QWidget *target = downloads->view()->focusProxy() ? downloads->view()->focusProxy() : downloads->view();
+    // The browser hands keys it does not use back to the view's parent, in
+    // the order they came: once the key after Ctrl+N is back, Ctrl+N has
+    // been dealt with.
+    struct KeyEcho : QObject {
+        bool back = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F13)
+                back = true;
+            return false;
+        }
+    } echo;
+    downloads->view()->parentWidget()->installEventFilter(&echo);
     QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
-    QTest::qWait(500);
+    QTest::keyClick(target, Qt::Key_F13);
+    QVERIFY(QTest::qWaitFor([&] { return echo.back; }, 20000));
     int visible = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         visible += w->isVisible() && qobject_cast<QWebEngineView *>(w) ? 1 : 0;

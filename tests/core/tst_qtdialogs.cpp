@@ -35,6 +35,7 @@ private slots:
     void fileDialogsAreGermanWithRoomForTheirColumns_data();
     void fileDialogsAreGermanWithRoomForTheirColumns();
     void saveQuestionKeepsItsEnglishButtons();
+    void choiceShowsItsTextAsWrittenAndWantsAnAnswer();
 };
 
 void TestQtDialogs::fileDialogsAreGermanWithRoomForTheirColumns_data()
@@ -82,6 +83,27 @@ void TestQtDialogs::saveQuestionKeepsItsEnglishButtons()
     QCOMPARE(box->button(QMessageBox::Abort)->text().remove(u'&'), QStringLiteral("Abort"));
     QCOMPARE(static_cast<QAbstractButton *>(box->defaultButton()), box->button(QMessageBox::Yes));
     QCOMPARE(box->escapeButton(), box->button(QMessageBox::Abort));
+}
+
+void TestQtDialogs::choiceShowsItsTextAsWrittenAndWantsAnAnswer()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Veltrano"));
+    const QStringList captions{QStringLiteral("Wiederherstellen"), QStringLiteral("Verwerfen")};
+    const auto box = QtPrompts::makeChoiceBox(QStringLiteral("Erste Zeile: <b>x</b>"), captions, 0);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Veltrano"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QStringList shown;
+    for (const QAbstractButton *button : box->buttons())
+        shown << button->text();
+    QCOMPARE(shown, captions);
+    QCOMPARE(static_cast<QAbstractButton *>(box->defaultButton()), box->buttons().constFirst());
+    // Escape picks nothing; Enter the default.
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QTest::keyClick(box.get(), Qt::Key_Escape);
+    QVERIFY(box->isVisible());
+    QTest::keyClick(box.get(), Qt::Key_Return);
+    QCOMPARE(box->clickedButton(), box->buttons().constFirst());
 }
 
 int main(int argc, char **argv)

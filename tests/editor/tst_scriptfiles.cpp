@@ -18,6 +18,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using scriptformat::LineBreak;
 
@@ -49,6 +50,7 @@ private slots:
     void refusedReplaceAfterWritingKeepsOldFile();
     void fullDiskNamesTheReason_data();
     void fullDiskNamesTheReason();
+    void readOnlyScriptIsRefusedInGerman();
     void saveAsAppliesNameRuleAndClearsFlag();
     void closeQuestion_data();
     void closeQuestion();
@@ -297,6 +299,39 @@ void TestScriptFiles::fullDiskNamesTheReason()
     QVERIFY2(prompts.texts("error").at(0).contains(QLatin1String("No space left on device")),
              qPrintable(prompts.texts("error").at(0)));
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// Qt's own English refusal ("Existing file ... is not writable") must not
+// stand inside the German sentence.
+void TestScriptFiles::readOnlyScriptIsRefusedInGerman()
+{
+    SmallDisk disk(64 * 1024);
+    QString script = path("locked.py");
+    if (::geteuid() == 0) {
+        // Root writes to a read-only file; not to a read-only disk.
+        REQUIRE_SMALL_DISK(disk);
+        script = disk.filePath("locked.py");
+        testfiles::writeFile(script, "old script");
+        QVERIFY(disk.makeReadOnly());
+    } else {
+        testfiles::writeFile(script, "old script");
+        QFile::setPermissions(script, QFile::ReadOwner);
+    }
+    ScriptedPrompts prompts;
+    ScriptEditor editor;
+    ScriptFiles files(&editor);
+    InsertSnippet(&editor, "neu");
+    prompts.paths << script;
+    try {
+        files.saveAs();
+        QFAIL("a save over a read-only script reported success");
+    } catch (const Failure &failure) {
+        QCOMPARE(failure.message(), QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: die vorhandene "
+                                                   "Datei ist schreibgeschützt")
+                                        .arg(QDir::toNativeSeparators(script)));
+    }
+    QCOMPARE(testfiles::readFile(script), QByteArray("old script"));
+    QVERIFY(editor.isScriptModified());
 }
 
 void TestScriptFiles::saveAsAppliesNameRuleAndClearsFlag()

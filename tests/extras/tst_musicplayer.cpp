@@ -58,6 +58,16 @@ struct PlayLog {
     }
 };
 
+// Runs every event already queued and those they queue in turn (a queued
+// signal, a zero timer): the player's reaction has happened then.
+void drainEvents()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 void drop(QWidget *target, const QStringList &paths)
 {
     QMimeData mime;
@@ -143,7 +153,7 @@ void TestMusicPlayer::dropAppendsInOrderAndPlaysNothing()
     QCOMPARE(names, (QStringList{"c.wav", "a.wav", "notizen.txt"}));
     QCOMPARE(selectedRow(player.playList()), -1);
 
-    QTest::qWait(200);
+    drainEvents();
     QCOMPARE(player.currentIndex(), -1);
     QVERIFY(player.mediaPlayer()->source().isEmpty());
     QCOMPARE(enabledButtons(player.transport()), Buttons{});
@@ -205,7 +215,7 @@ void TestMusicPlayer::missingFileIsSkippedAndStopsTheAdvance()
 
     // Selected by hand: nothing happens at all.
     player.playList()->setCurrentRow(1);
-    QTest::qWait(100);
+    drainEvents();
     QCOMPARE(player.currentIndex(), -1);
     QVERIFY(log.files.isEmpty());
 
@@ -213,7 +223,7 @@ void TestMusicPlayer::missingFileIsSkippedAndStopsTheAdvance()
     player.playList()->setCurrentRow(0);
     QTRY_COMPARE_WITH_TIMEOUT(player.currentIndex(), 1, 5000);
     QCOMPARE(selectedRow(player.playList()), 1);
-    QTest::qWait(500);
+    drainEvents();
     QCOMPARE(log.files, QStringList{"da.wav"});
     QCOMPARE(player.currentIndex(), 1);
     QCOMPARE(player.paths().size(), 3);
@@ -248,11 +258,11 @@ void TestMusicPlayer::interruptedPlayDoesNotAdvance()
 
     player.playList()->setCurrentRow(0);
     QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->mediaStatus(), MediaBackend::BufferedMedia, 5000);
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(player.mediaPlayer()->position() > 0, 5000); // it plays
     player.transport()->button(MediaTransport::Button(button))->click();
     QCOMPARE(player.mediaPlayer()->playbackState(), after);
 
-    QTest::qWait(800);
+    drainEvents();
     QCOMPARE(log.files, QStringList{"lang.wav"});
     QCOMPARE(player.currentIndex(), 0);
     QCOMPARE(selectedRow(player.playList()), 0);
@@ -273,7 +283,9 @@ void TestMusicPlayer::unplayableFileIsReportedOnce()
 
     player.playList()->setCurrentRow(0);
     QTRY_COMPARE_WITH_TIMEOUT(prompts.texts("error").size(), 1, 5000);
-    QTest::qWait(400);
+    // Both notices of the broken file (the error, the invalid media) are in.
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->mediaStatus(), MediaBackend::InvalidMedia, 5000);
+    drainEvents();
     QCOMPARE(prompts.calls.size(), 1);
     QVERIFY(!prompts.texts("error").first().isEmpty());
     QCOMPARE(log.files, QStringList{"kaputt.wav"});

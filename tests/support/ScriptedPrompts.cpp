@@ -26,6 +26,14 @@ Prompts::Answer ScriptedPrompts::confirm(const QString &text)
     return answers.isEmpty() ? Answer::Abort : answers.dequeue();
 }
 
+int ScriptedPrompts::choose(const QString &text, const QStringList &buttons, int defaultButton)
+{
+    calls.append({QStringLiteral("choose"), text});
+    lastButtons = buttons;
+    lastDefaultButton = defaultButton;
+    return choices.isEmpty() ? -1 : choices.dequeue();
+}
+
 QString ScriptedPrompts::openFile(const QString &title, const QString &directory, const QStringList &filters)
 {
     lastDirectory = directory;

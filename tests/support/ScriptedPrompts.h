@@ -14,7 +14,7 @@ class ScriptedPrompts : public Prompts
 {
 public:
     struct Call {
-        QString kind; // "error", "information", "confirm", "open", "save", "folder", "print"
+        QString kind; // "error", "information", "confirm", "choose", "open", "save", "folder", "print"
         QString text; // message text or dialog title
     };
 
@@ -23,6 +23,7 @@ public:
 
     QList<Call> calls;
     QQueue<Answer> answers;
+    QQueue<int> choices; // button indexes for choose(); none queued: -1
     QQueue<QString> paths;
     QQueue<bool> printAnswers;
 
@@ -32,6 +33,7 @@ public:
     void error(const QString &text) override;
     void information(const QString &text) override;
     Answer confirm(const QString &text) override;
+    int choose(const QString &text, const QStringList &buttons, int defaultButton) override;
     QString openFile(const QString &title, const QString &directory,
                      const QStringList &filters) override;
     QString saveFile(const QString &title, const QString &directory,
@@ -46,4 +48,7 @@ public:
     QStringList lastFilters;
     QString lastSuffix;
     bool lastConfirmOverwrite = true;
+    // Buttons and default of the last choose().
+    QStringList lastButtons;
+    int lastDefaultButton = -1;
 };

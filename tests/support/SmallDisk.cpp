@@ -39,3 +39,15 @@ void SmallDisk::fill()
     while (filler.write(block) == block.size()) {
     }
 }
+
+bool SmallDisk::makeReadOnly()
+{
+#ifdef Q_OS_LINUX
+    return m_mounted
+           && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+                  == 0;
+#else
+    return false;
+#endif
+}

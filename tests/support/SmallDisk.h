@@ -19,6 +19,8 @@ public:
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     // Fills what is left with one file, so the next write of any size fails.
     void fill();
+    // Mounts it again read-only: its files are refused for writing, also to root.
+    bool makeReadOnly();
 
 private:
     QTemporaryDir m_dir;

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // Sends a body after the head has gone out: byte by byte on a timer, or
@@ -57,7 +59,118 @@ private:
     bool m_hangUp;
 };
 
+// Deflate bits, least significant first; Huffman codes go most significant
+// bit first.
+struct BitWriter {
+    QByteArray bytes;
+    int used = 8;
+    void bits(quint32 value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bit((value >> i) & 1);
+    }
+    void code(quint32 value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            bit((value >> i) & 1);
+    }
+    void bit(quint32 b)
+    {
+        if (used == 8) {
+            bytes.append('\0');
+            used = 0;
+        }
+        if (b)
+            bytes[bytes.size() - 1] = char(bytes.back() | (1 << used));
+        ++used;
+    }
+    // Fixed Huffman codes: length 258 is code 285, distance 1 is code 0.
+    void copyPrevious258() { code(0xC5, 8); code(0, 5); }
+};
+
+// The stream's head (wrapper, block header, the literal 'x' and one copy:
+// 24 bits, so what follows starts on a byte) and a piece of eight copies
+// (104 bits, 13 bytes) that can follow itself without end.
+QByteArray floodHead(FloodServer::Encoding encoding)
+{
+    BitWriter w;
+    w.bits(0, 1); // not the final block
+    w.bits(1, 2); // fixed Huffman codes
+    w.code(0x30 + 'x', 8);
+    w.copyPrevious258();
+    Q_ASSERT(w.bytes.size() == 3 && w.used == 8);
+    if (encoding == FloodServer::Encoding::Gzip)
+        return QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10) + w.bytes;
+    return QByteArray("\x78\x01", 2) + w.bytes; // zlib wrapper, no dictionary
+}
+
+QByteArray floodPiece(FloodServer::Encoding encoding)
+{
+    if (encoding == FloodServer::Encoding::Identity)
+        return QByteArray(256 * 1024, 'x');
+    BitWriter w;
+    for (int i = 0; i < 8; ++i)
+        w.copyPrevious258();
+    Q_ASSERT(w.bytes.size() == 13 && w.used == 8);
+    return w.bytes.repeated(256 * 1024 / 13);
+}
+
 } // namespace
+
+FloodServer::FloodServer(Encoding encoding) : m_server(new QTcpServer)
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    m_port = m_server->serverPort();
+    Q_ASSERT(m_port != 0);
+    const QByteArray name = encoding == Encoding::Gzip ? "gzip" : "deflate";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                            + (encoding == Encoding::Identity ? QByteArray()
+                                                              : "Content-Encoding: " + name + "\r\n")
+                            + "Connection: close\r\n\r\n"
+                            + (encoding == Encoding::Identity ? QByteArray() : floodHead(encoding));
+    const QByteArray piece = floodPiece(encoding);
+    QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this, head, piece] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            socket->setParent(m_server);
+            auto request = std::make_shared<QByteArray>();
+            auto answered = std::make_shared<bool>(false);
+            auto fill = [socket, piece] {
+                while (socket->bytesToWrite() < 1024 * 1024)
+                    socket->write(piece);
+            };
+            // The answer starts once the request's head is in; the rest of
+            // the request (a posted body) is read and dropped.
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
+                request->append(socket->readAll());
+                if (*answered || !request->contains("\r\n\r\n"))
+                    return;
+                *answered = true;
+                socket->write(head);
+                fill();
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, fill);
+            });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
+                if (*answered)
+                    request->clear();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    m_server->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+FloodServer::~FloodServer()
+{
+    QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString FloodServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+}
 
 TestServer::Response TestServer::slow(const QByteArray &body, int msPerByte)
 {

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QTcpServer>
+#include <QThread>
 
 #include <functional>
 
@@ -76,6 +77,27 @@ public:
 
 private:
     QTcpServer m_server;
+};
+
+// Answers every request on 127.0.0.1 from a thread of its own: a 200 head,
+// then a body without end, written as fast as the socket takes it, however
+// far the client's thread lags. Compressed, the body is one deflate block
+// that never ends and expands about 160 times (a decompression bomb).
+class FloodServer
+{
+public:
+    enum class Encoding { Identity, Gzip, Deflate };
+    explicit FloodServer(Encoding encoding = Encoding::Identity);
+    ~FloodServer();
+    FloodServer(const FloodServer &) = delete;
+    FloodServer &operator=(const FloodServer &) = delete;
+
+    QString url(const QString &path) const;
+
+private:
+    QThread m_thread;
+    QTcpServer *m_server;
+    quint16 m_port = 0;
 };
 
 // A loopback port on which nothing listens.

@@ -110,6 +110,9 @@ private slots:
     void failingSinkEndsTheTransfer();
     void progressWindowAndAbbrechen();
     void boxOpenedDuringTransferTakesInput();
+    void howATransferEndedDecidesItsResult_data();
+    void howATransferEndedDecidesItsResult();
+    void programEndEndsTheTransfer();
 };
 
 void TestHttpClient::getSendsFixedHeadersAndReturnsBody()
@@ -124,6 +127,8 @@ void TestHttpClient::getSendsFixedHeadersAndReturnsBody()
     QCOMPARE(server.log[0].method, QByteArray("Get"));
     QCOMPARE(server.log[0].header("Accept"), QByteArray("text/html, */*"));
     QCOMPARE(server.log[0].header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    // Unpacked: what the limits count is what arrives.
+    QCOMPARE(server.log[0].header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestHttpClient::failuresKeepErrorBodiesAndOldFiles_data()
@@ -136,7 +141,7 @@ void TestHttpClient::failuresKeepErrorBodiesAndOldFiles_data()
     QTest::newRow("302 not followed") << 302 << qsizetype(-1) << "HTTP/1.1 302 Found";
     QTest::newRow("404") << 404 << qsizetype(-1) << "HTTP/1.1 404 Not Found";
     QTest::newRow("500") << 500 << qsizetype(-1) << "HTTP/1.1 500 Internal Server Error";
-    QTest::newRow("truncated body") << 200 << qsizetype(7) << QString();
+    QTest::newRow("truncated body") << 200 << qsizetype(7) << QString(); // the address comes first
 }
 
 void TestHttpClient::failuresKeepErrorBodiesAndOldFiles()
@@ -319,7 +324,11 @@ void TestHttpClient::answersThatMustNotHangOrFloodUs_data()
     QTest::newRow("not HTTP") << garbage << "";
     TestServer::Response cutHead;
     cutHead.raw = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nonly this";
-    QTest::newRow("body shorter than announced") << cutHead << "";
+    QTest::newRow("body shorter than announced")
+        << cutHead << "/x: der Server hat die Verbindung beendet, bevor die Antwort vollständig war (9 von 5.000 Bytes angekommen).";
+    TestServer::Response packed{200, QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10), {}, -1};
+    packed.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    QTest::newRow("packed, though asked for plain") << packed << "mit \"gzip\" gepackt";
     TestServer::Response lies;
     lies.raw = "HTTP/1.1 200 OK\r\nContent-Length: -7\r\n\r\n" + QByteArray(3 << 20, 'z');
     QTest::newRow("negative length, then 3 MB") << lies << "";
@@ -370,7 +379,8 @@ void TestHttpClient::progressWindowAndAbbrechen()
 {
     TestServer server;
     server.set(QStringLiteral("/quick"), QByteArray("quick"));
-    server.set(QStringLiteral("/slow"), TestServer::slow(QByteArray(100, 's'), 30));
+    // Long enough to be cancelled on any machine: Abbrechen ends it.
+    server.set(QStringLiteral("/slow"), TestServer::slow(QByteArray(1000, 's'), 30));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("addon.zip"));
     writeFile(target, "old archive");
@@ -392,9 +402,14 @@ void TestHttpClient::progressWindowAndAbbrechen()
     http.setLimits(limits);
     http.setProgressLabel(QStringLiteral("addon.zip wird heruntergeladen..."));
 
-    // A transfer that is over in a moment shows no window.
+    // A transfer that is over before the delay shows no window (the delay
+    // is long enough for any machine here).
+    limits.progressDelayMs = 20000;
+    http.setLimits(limits);
     QCOMPARE(http.get(QUrl(server.url(QStringLiteral("/quick")))), QByteArray("quick"));
     QCOMPARE(progressWindows().size(), 0);
+    limits.progressDelayMs = 30;
+    http.setLimits(limits);
 
     QStringList seen;
     QTimer poll;
@@ -450,6 +465,107 @@ void TestHttpClient::boxOpenedDuringTransferTakesInput()
     });
     QCOMPARE(http.get(QUrl(server.url(QStringLiteral("/a.zip")))), QByteArray("archive"));
     QVERIFY(closed);
+}
+
+Q_DECLARE_METATYPE(TransferEnd)
+
+void TestHttpClient::howATransferEndedDecidesItsResult_data()
+{
+    using Stop = TransferEnd::Stop;
+    QTest::addColumn<TransferEnd>("end");
+    QTest::addColumn<QString>("expected"); // "<cancelled>", "<no failure>" or the failure's text
+
+    const auto ended = [](Stop stop, int status, QNetworkReply::NetworkError error = QNetworkReply::NoError) {
+        TransferEnd end;
+        end.stop = stop;
+        end.status = status;
+        end.statusLine = status ? QStringLiteral("HTTP/1.1 %1 Reason").arg(status) : QString();
+        end.error = error;
+        end.errorText = QStringLiteral("network text");
+        return end;
+    };
+    QTest::newRow("success") << ended(Stop::None, 200) << "<no failure>";
+    QTest::newRow("Abbrechen") << ended(Stop::Cancelled, 200, QNetworkReply::OperationCanceledError) << "<cancelled>";
+    QTest::newRow("program ends") << ended(Stop::ProgramEnding, 0, QNetworkReply::OperationCanceledError)
+                                  << "<cancelled>";
+    TransferEnd sink = ended(Stop::None, 200, QNetworkReply::OperationCanceledError);
+    sink.sinkError = QStringLiteral("No space left on device");
+    QTest::newRow("sink refused") << sink << "No space left on device";
+    QTest::newRow("error status") << ended(Stop::None, 404) << "HTTP/1.1 404 Reason";
+    QTest::newRow("error status, too large") << ended(Stop::TooLarge, 500, QNetworkReply::OperationCanceledError)
+                                             << "HTTP/1.1 500 Reason";
+    QTest::newRow("too large") << ended(Stop::TooLarge, 200, QNetworkReply::OperationCanceledError)
+                               << "Die Antwort von http://127.0.0.1/x ist größer als 1 MB und wurde abgewiesen.";
+    TransferEnd packed = ended(Stop::Encoded, 200, QNetworkReply::OperationCanceledError);
+    packed.encoding = "gzip";
+    QTest::newRow("packed") << packed
+                            << "Die Antwort von http://127.0.0.1/x kam mit \"gzip\" gepackt, obwohl sie ungepackt "
+                               "angefragt war, und wurde abgewiesen.";
+    QTest::newRow("deadline") << ended(Stop::Deadline, 200, QNetworkReply::OperationCanceledError)
+                              << "http://127.0.0.1/x: keine vollständige Antwort innerhalb von 2,5 s; die "
+                                 "Übertragung wurde abgebrochen.";
+    QTest::newRow("idle") << ended(Stop::None, 200, QNetworkReply::OperationCanceledError)
+                          << "http://127.0.0.1/x: 0,3 s lang kamen keine Daten; die Übertragung wurde abgebrochen.";
+    TransferEnd cut = ended(Stop::None, 200, QNetworkReply::RemoteHostClosedError);
+    cut.received = 1234;
+    QTest::newRow("closed early, unannounced")
+        << cut << "http://127.0.0.1/x: der Server hat die Verbindung beendet, bevor die Antwort vollständig war "
+                  "(1.234 Bytes angekommen).";
+    QTest::newRow("closed before any answer") << ended(Stop::None, 0, QNetworkReply::RemoteHostClosedError)
+                                              << "network text";
+    QTest::newRow("network failure") << ended(Stop::None, 0, QNetworkReply::ConnectionRefusedError)
+                                     << "network text";
+    QTest::newRow("no answer") << ended(Stop::None, 0) << "http://127.0.0.1/x: keine HTTP-Antwort";
+}
+
+void TestHttpClient::howATransferEndedDecidesItsResult()
+{
+    QFETCH(TransferEnd, end);
+    QFETCH(QString, expected);
+    TransferLimits limits;
+    limits.idleMs = 300;
+    limits.deadlineMs = 2500;
+    limits.maxBytes = 1024 * 1024;
+    QString text;
+    try {
+        raiseTransferEnd(end, QUrl(QStringLiteral("http://127.0.0.1/x")), limits);
+        text = QStringLiteral("<no failure>");
+    } catch (const Cancelled &) {
+        text = QStringLiteral("<cancelled>");
+    } catch (const Failure &failure) {
+        text = failure.message();
+    }
+    QCOMPARE(text, expected);
+}
+
+// "Beenden" calls QCoreApplication::exit(), which ends every event loop at
+// once: the transfer must end as cancelled, not pass half an answer on.
+void TestHttpClient::programEndEndsTheTransfer()
+{
+    TestServer server;
+    server.set(QStringLiteral("/slow"), TestServer::slow(QByteArray(200, 's'), 20));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("addon.zip"));
+    writeFile(target, "old archive");
+    HttpClient http;
+    TransferLimits limits = quickLimits();
+    limits.deadlineMs = 0;
+    http.setLimits(limits);
+    connect(&http, &HttpClient::transferProgress, this, [](qint64 received) {
+        if (received >= 10)
+            QCoreApplication::exit(0);
+    });
+    bool cancelled = false;
+    try {
+        http.getToFile(QUrl(server.url(QStringLiteral("/slow"))), target);
+    } catch (const Cancelled &) {
+        cancelled = true;
+    }
+    // The test has no main loop to leave; a short one takes the request back.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QVERIFY(cancelled);
+    QCOMPARE(snapshot(dir.path()), (QMap<QString, QByteArray>{{QStringLiteral("addon.zip"), "old archive"}}));
 }
 
 QTEST_MAIN(TestHttpClient)

@@ -112,6 +112,10 @@ private slots:
     void plainHttpToOtherHostsIsRefused_data();
     void plainHttpToOtherHostsIsRefused();
     void filesThatCannotBeCreated();
+    void fileNamedTwiceRefusesTheList_data();
+    void fileNamedTwiceRefusesTheList();
+    void linksDoNotCarryWritesOutOfTheFolder_data();
+    void linksDoNotCarryWritesOutOfTheFolder();
 };
 
 void TestUpdate::checkMarksMissingAndDifferingFilesOnly()
@@ -297,7 +301,10 @@ void TestUpdate::fullDiskKeepsTheOldExecutable()
     const Folder before = snapshot(disk.path());
 
     const QString text = failureOf([&] { site.update.Execute(); });
-    QVERIFY2(text.contains(QLatin1String("No space left on device")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: No space left on "
+                                            "device. Das Update wurde abgebrochen")
+                                 .arg(site.path(QStringLiteral("veltrano")))),
+             qPrintable(text));
     Folder after = snapshot(disk.path());
     QVERIFY(after.contains(QStringLiteral("filelist.dat")));
     after.remove(QStringLiteral("filelist.dat"));
@@ -513,6 +520,79 @@ void TestUpdate::filesThatCannotBeCreated()
         QVERIFY(failureOf([&] { site.update.Execute(); }) != QLatin1String("<no failure>"));
         QCOMPARE(site.everything(), before);
     }
+}
+
+void TestUpdate::fileNamedTwiceRefusesTheList_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("same name") << "a.txt" << "a.txt";
+    QTest::newRow("either separator") << "sub\\a.txt" << "sub/a.txt";
+    QTest::newRow("with ./") << "a.txt" << "./a.txt";
+}
+
+// A list naming one file twice (a thousand times, to keep the program
+// hashing for minutes) is refused before any digest is taken.
+void TestUpdate::fileNamedTwiceRefusesTheList()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Site site;
+    QDir(site.update.programFolder()).mkdir(QStringLiteral("sub"));
+    site.local(QStringLiteral("a.txt"), "a");
+    site.local(QStringLiteral("sub/a.txt"), "a");
+    site.serveList(fixtures::fileList({{QStringLiteral("b.txt"), md5("b")}, {first, md5("a")},
+                                       {QStringLiteral("c.txt"), md5("c")}, {second, md5("a")}}));
+    TUpdateFileList files;
+    const QString text = failureOf([&] { site.update.CheckForUpdates(&files); });
+    QCOMPARE(text, QStringLiteral("Die Update-Liste nennt die Datei \"%1\" zweimal (Eintrag 1 und Eintrag 3). "
+                                  "Die Liste wurde nicht verwendet.").arg(second));
+    for (qsizetype i = 0; i < files.count(); ++i)
+        QVERIFY(!files.at(i).NeedsUpdate);
+    QVERIFY(failureOf([&] { site.update.Execute(); }).contains(QLatin1String("zweimal")));
+    QCOMPARE(site.fetched(), QStringList({kList, kList}));
+}
+
+void TestUpdate::linksDoNotCarryWritesOutOfTheFolder_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("through a folder link") << "out/x.txt" << true;
+    QTest::newRow("onto a file link") << "evil.txt" << true;
+    QTest::newRow("onto a dangling link") << "dangling.txt" << true;
+    QTest::newRow("through a link that stays inside") << "inner/x.txt" << false;
+}
+
+// Links that already sit in the program folder: one pointing out of it
+// must not carry a write outside; nothing is fetched then.
+void TestUpdate::linksDoNotCarryWritesOutOfTheFolder()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, refused);
+    Site site;
+    const QString outside = site.scratch.filePath(QStringLiteral("outside"));
+    QDir().mkdir(outside);
+    writeFile(outside + QStringLiteral("/target.txt"), "outside file");
+    QDir(site.update.programFolder()).mkdir(QStringLiteral("sub"));
+    QVERIFY(QFile::link(outside, site.path(QStringLiteral("out"))));
+    QVERIFY(QFile::link(outside + QStringLiteral("/target.txt"), site.path(QStringLiteral("evil.txt"))));
+    QVERIFY(QFile::link(outside + QStringLiteral("/new.txt"), site.path(QStringLiteral("dangling.txt"))));
+    QVERIFY(QFile::link(site.path(QStringLiteral("sub")), site.path(QStringLiteral("inner"))));
+    site.publish({{QStringLiteral("a.txt"), "a"}, {entry, "written"}});
+    const Folder before = site.everything();
+
+    const QString text = failureOf([&] { site.update.Execute(); });
+    if (!refused) {
+        QCOMPARE(text, QStringLiteral("<no failure>"));
+        QCOMPARE(site.content(QStringLiteral("sub/x.txt")), QByteArray("written"));
+        return;
+    }
+    QVERIFY2(text.startsWith(QStringLiteral("Die Datei \"%1\" der Update-Liste läge außerhalb des Programmordners")
+                                 .arg(entry)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Das Update wurde abgebrochen")), qPrintable(text));
+    QCOMPARE(site.fetched(), QStringList({kList}));
+    QCOMPARE(site.everything(), with(before, {{QStringLiteral("prog/filelist.dat"), site.content(QStringLiteral("filelist.dat"))}}));
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

@@ -3,6 +3,7 @@
 #include "UpdateFixtures.h"
 
 #include "core/Failure.h"
+#include "core/HttpClient.h"
 #include "core/MenuCommand.h"
 #include "update/Update.h"
 #include "update/UpdateCommands.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -62,8 +64,18 @@ struct MainWindow
         window.show();
     }
 
-    // As the menu or the catalogue search would run it.
-    void choose(QAction *action) { runCommand(menucommand::handler(action)); }
+    // As the menu or the catalogue search would run it. A command that the
+    // events it lets through start again would nest without end; it fails
+    // the test at once instead of when the stack runs out.
+    int depth = 0;
+    void choose(QAction *action)
+    {
+        if (depth == 3)
+            qFatal("update commands nested three deep: the re-entry guard does not hold");
+        ++depth;
+        runCommand(menucommand::handler(action));
+        --depth;
+    }
 
     void publish(const QList<QPair<QString, QByteArray>> &files)
     {
@@ -128,6 +140,9 @@ private slots:
     void failedRunShowsErrorBox();
     void abbrechenLeavesEverythingAsItWas_data();
     void abbrechenLeavesEverythingAsItWas();
+    void digestsShowProgressAndStop_data();
+    void digestsShowProgressAndStop();
+    void windowsPaintAndTakeInputBetweenFiles();
 };
 
 void TestUpdateCommands::downloadFollowsTheLastCompletedCheck()
@@ -181,10 +196,11 @@ void TestUpdateCommands::runShowsWaitCursorAndProgress()
     main.choose(main.items.check);
     QVERIFY(main.items.download->isEnabled());
     main.prompts.clear();
-    // a and b take a while; c comes at once and shows no window.
-    main.server.set(QStringLiteral("/update/a.txt"), TestServer::slow("aaaaaa", 100));
-    main.server.set(QStringLiteral("/update/b.txt"), TestServer::slow("bbbbbb", 100));
-    main.Update->fileLimits.progressDelayMs = 200;
+    // a and b take a while; c comes at once (well within the delay, also on
+    // a busy machine) and shows no window.
+    main.server.set(QStringLiteral("/update/a.txt"), TestServer::slow("aaaaaa", 250));
+    main.server.set(QStringLiteral("/update/b.txt"), TestServer::slow("bbbbbb", 250));
+    main.Update->fileLimits.progressDelayMs = 600;
 
     main.server.onRequest = [&](const TestServer::Request &request) {
         // Commands chosen while the run lets input through are dropped.
@@ -277,6 +293,116 @@ void TestUpdateCommands::abbrechenLeavesEverythingAsItWas()
     // Input reaches the window again once the transfer has ended.
     QTest::mouseClick(main.button, Qt::LeftButton);
     QCOMPARE(main.clicks, 1);
+}
+
+void TestUpdateCommands::digestsShowProgressAndStop_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Abbrechen") << "Abbrechen";
+    // "Beenden" closes the main window, which calls QCoreApplication::exit().
+    QTest::newRow("Beenden") << "Beenden";
+}
+
+// A local file of 64 GB (sparse: it costs no disk) takes minutes to hash:
+// meanwhile a progress window offers "Abbrechen", other windows take no
+// input, and the end of the program ends the check at once.
+void TestUpdateCommands::digestsShowProgressAndStop()
+{
+    QFETCH(QString, how);
+    MainWindow main;
+    {
+        QFile big(main.folder.filePath(QStringLiteral("big.bin")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(64LL << 30));
+    }
+    main.server.set(QStringLiteral("/update/filelist.dat"),
+                    fixtures::fileList({{QStringLiteral("same.txt"), md5("same")},
+                                        {QStringLiteral("big.bin"), md5("not this")}}));
+    main.prompts.clear();
+
+    QString label;
+    WhileWindowShows watch([&](QProgressDialog *dialog) {
+        if (!label.isEmpty())
+            return;
+        label = dialog->labelText();
+        QTest::mouseClick(main.button, Qt::LeftButton);
+        if (how == QLatin1String("Abbrechen"))
+            QTest::mouseClick(abbrechen(dialog), Qt::LeftButton);
+        else
+            QCoreApplication::exit(0);
+    });
+    main.choose(main.items.check);
+    if (how == QLatin1String("Beenden")) {
+        // The test has no main loop to leave; a short one takes the request back.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    QCOMPARE(label, QStringLiteral("Programmdateien werden geprüft...\nDatei 2 von 2: big.bin"));
+    QCOMPARE(main.clicks, 0);
+    QCOMPARE(describe(main.prompts.calls), QStringList()); // stopped by the user: no box
+    QVERIFY(!main.items.download->isEnabled());
+    QCOMPARE(visibleProgressWindow(), nullptr);
+    QTest::mouseClick(main.button, Qt::LeftButton);
+    QCOMPARE(main.clicks, 1);
+}
+
+// Between two files the run lets pending events through: the main window
+// repaints and takes a click, and a command chosen then is safe (an update
+// command is dropped, nothing is fetched twice).
+void TestUpdateCommands::windowsPaintAndTakeInputBetweenFiles()
+{
+    MainWindow main;
+    main.publish({{QStringLiteral("a.txt"), "a"}, {QStringLiteral("b.txt"), "b"}});
+    main.choose(main.items.check);
+    main.prompts.clear();
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    main.window.installEventFilter(&counter);
+    QObject::connect(main.button, &QPushButton::clicked, [&] {
+        main.choose(main.items.download);
+        main.choose(main.items.check);
+    });
+
+    // Posted when the first file has arrived, delivered only when the run
+    // processes events; during a transfer they would be dropped.
+    int paintsBefore = -1;
+    QString seenAtB;
+    main.server.onRequest = [&](const TestServer::Request &request) {
+        if (request.path == QLatin1String("/update/a.txt")) {
+            auto *http = main.Update->findChild<HttpClient *>();
+            QVERIFY(http);
+            QObject::connect(http, &HttpClient::transferEnded, http, [&] {
+                if (paintsBefore >= 0)
+                    return;
+                paintsBefore = counter.paints;
+                main.window.update();
+                const QPoint centre = main.button->rect().center();
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::postEvent(main.button,
+                                                new QMouseEvent(type, centre, main.button->mapToGlobal(centre),
+                                                                Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                 : Qt::NoButton,
+                                                                Qt::NoModifier));
+            });
+        }
+        if (request.path == QLatin1String("/update/b.txt"))
+            seenAtB = QStringLiteral("clicks=%1 painted=%2").arg(main.clicks).arg(counter.paints > paintsBefore);
+    };
+    main.choose(main.items.download);
+
+    QCOMPARE(seenAtB, QStringLiteral("clicks=1 painted=1"));
+    QCOMPARE(main.server.paths(), QStringList({"/update/filelist.dat", "/update/filelist.dat",
+                                               "/update/a.txt", "/update/b.txt"}));
+    QCOMPARE(describe(main.prompts.calls), QStringList());
+    QCOMPARE(fixtures::readFile(main.folder.filePath(QStringLiteral("b.txt"))), QByteArray("b"));
 }
 
 QTEST_MAIN(TestUpdateCommands)

@@ -1,0 +1,174 @@
+#include "ScriptedPrompts.h"
+#include "TestServer.h"
+#include "UpdateFixtures.h"
+
+#include "community/Addons.h"
+#include "community/MailRequest.h"
+#include "core/Failure.h"
+#include "core/HttpClient.h"
+#include "update/Update.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FloodServer::Encoding)
+
+namespace {
+
+// A line of /proc/self/status in bytes ("VmHWM:  1234 kB").
+qint64 statusBytes(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// The peak resident memory from now on, above what is resident now. The
+// kernel restarts the peak when told so through clear_refs.
+class ResidentPeak
+{
+public:
+    ResidentPeak()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        m_base = statusBytes("VmRSS");
+    }
+    bool isReset() const { return m_reset && m_base > 0; }
+    qint64 growth() const { return statusBytes("VmHWM") - m_base; }
+
+private:
+    bool m_reset = false;
+    qint64 m_base = 0;
+};
+
+// A window thread that stalls for half a second once (a slow disk, a box
+// the user reads) and then is busy three quarters of the time: it takes the
+// answer more slowly than loopback brings it.
+struct LaggingWindowThread
+{
+    QTimer timer;
+    bool stalled = false;
+    LaggingWindowThread()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QThread::msleep(stalled ? 15 : 500);
+            stalled = true;
+        });
+        timer.start(20);
+    }
+};
+
+template <typename F>
+QString failureOf(F request)
+{
+    try {
+        request();
+    } catch (const Failure &failure) {
+        return failure.message();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+constexpr qint64 kMB = 1024 * 1024;
+
+} // namespace
+
+class TestTransferMemory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void endlessAnswerStaysNearItsLimit_data();
+    void endlessAnswerStaysNearItsLimit();
+};
+
+void TestTransferMemory::endlessAnswerStaysNearItsLimit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<FloodServer::Encoding>("encoding");
+    const QList<QPair<const char *, FloodServer::Encoding>> encodings = {
+        {"plain", FloodServer::Encoding::Identity},
+        {"gzip", FloodServer::Encoding::Gzip},
+        {"deflate", FloodServer::Encoding::Deflate}};
+    for (const char *kind : {"file list", "program file", "addon archive", "mail answer"}) {
+        for (const auto &e : encodings)
+            QTest::addRow("%s, %s", kind, e.first) << QString::fromLatin1(kind) << e.second;
+    }
+}
+
+// Each kind of answer with the limit the program gives it: an endless answer
+// is refused with the program's own text, and while it arrives as fast as
+// loopback allows, the process grows by no more than the limit and 32 MB.
+void TestTransferMemory::endlessAnswerStaysNearItsLimit()
+{
+    QFETCH(QString, kind);
+    QFETCH(FloodServer::Encoding, encoding);
+    FloodServer flood(encoding);
+    QTemporaryDir folder;
+    ScriptedPrompts prompts;
+    TUpdate update;
+    update.setProgramFolder(folder.path());
+    update.setExecutableName(QStringLiteral("veltrano"));
+    HttpClient mainClient;
+    auto *addonDownloads = new AddonDownloads(&mainClient);
+
+    qint64 limit = 0;
+    std::function<void()> transfer;
+    if (kind == QLatin1String("file list")) {
+        update.FileListURL = flood.url(QStringLiteral("/update/filelist.dat"));
+        limit = update.fileListLimits.maxBytes;
+        transfer = [&] { update.CheckForUpdates(); };
+    } else if (kind == QLatin1String("program file")) {
+        update.FileSpaceURL = flood.url(QStringLiteral("/update/"));
+        limit = update.fileLimits.maxBytes;
+        transfer = [&] {
+            TUpdateFileList list;
+            list.append({QStringLiteral("veltrano"), QString(32, QLatin1Char('0')), true});
+            update.DownloadFiles(&list);
+        };
+    } else if (kind == QLatin1String("addon archive")) {
+        addonDownloads->ArchiveURL = flood.url(QStringLiteral("/addons/"));
+        limit = addonDownloads->archiveLimits.maxBytes;
+        prompts.paths << folder.path(); // the folder the user picks
+        transfer = [&] { addonDownloads->download(addons::records().first()); };
+    } else {
+        limit = mail::kAnswerLimits.maxBytes;
+        transfer = [&] {
+            HttpClient client;
+            client.setLimits(mail::kAnswerLimits);
+            mail::send(client, QUrl(flood.url(QLatin1String(mail::kPath))), mail::Fields{},
+                       QDateTime::currentDateTime());
+        };
+    }
+
+    LaggingWindowThread lag;
+    const ResidentPeak peak;
+    if (!peak.isReset())
+        QSKIP("the kernel does not restart the peak resident size (/proc/self/clear_refs)");
+    const QString text = failureOf(transfer);
+    const qint64 growth = peak.growth();
+
+    // Packed, it is refused at its head; plain, once it passes the limit.
+    const QString expected = encoding == FloodServer::Encoding::Identity ? QStringLiteral("ist größer als")
+                                                                          : QStringLiteral("gepackt");
+    QVERIFY2(text.contains(expected) && text.contains(QLatin1String("wurde abgewiesen")), qPrintable(text));
+    qInfo("%s: limit %lld MB, peak growth %lld MB", qPrintable(kind), limit / kMB, growth / kMB);
+    QVERIFY2(growth <= limit + 32 * kMB,
+             qPrintable(QStringLiteral("grew by %1 MB").arg(growth / kMB)));
+    // Nothing of the refused answer is kept.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".zip")),
+             QStringList());
+}
+
+QTEST_MAIN(TestTransferMemory)
+#include "tst_transfermemory.moc"
