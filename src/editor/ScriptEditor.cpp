@@ -168,14 +168,14 @@ void ScriptEditor::setScriptText(const QByteArray &utf8)
     // setText() would stop at a NUL byte, so the bytes go in with their
     // length. A load is no edit: no undo record (a copy of the whole text)
     // and no line counts as edited by the user.
-    m_trimming = true;
+    m_notByUser = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_ALLOCATE, long(utf8.size()) + 1);
     SendScintilla(SCI_ADDTEXT, long(utf8.size()), utf8.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     finishEdit();
-    m_trimming = false;
+    m_notByUser = false;
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER); // also makes this the clean state
     emit scriptReplaced();
@@ -241,7 +241,7 @@ void ScriptEditor::onModified(int position, int modificationType, const char *, 
     }
     // The edit announced before this one is done by now.
     finishEdit();
-    m_pendingEdit = {true, !m_trimming && (modificationType & SC_PERFORMED_USER) != 0, long(position),
+    m_pendingEdit = {true, !m_notByUser && (modificationType & SC_PERFORMED_USER) != 0, long(position),
                      int(SendScintilla(SCI_GETLINECOUNT))};
     // Edits made without a key (paste, completion, other code) are finished
     // once control returns to the event loop, if nothing asked before.

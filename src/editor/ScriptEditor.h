@@ -73,7 +73,7 @@ public:
     // now (userEdited, textChanged, linesChanged).
     void finishPendingEdit() { finishEdit(); }
     // Edits made while false are the program's, not the user's.
-    void setEditsByUser(bool byUser) { m_trimming = !byUser; }
+    void setEditsByUser(bool byUser) { m_notByUser = !byUser; }
     // While a screen reader listens the editor asks QScintilla for every
     // edit notice, so the reader hears what changed; see applyNoticeMask().
     void setScreenReaderListening(bool listening);
@@ -117,7 +117,7 @@ private:
     PythonLexer *m_lexer = nullptr;
     QPointer<SmartKeys> m_keys;
     QPointer<TrimEditedLines> m_trim;
-    bool m_trimming = false;
+    bool m_notByUser = false; // loading and trimming are no edits of the user
     bool m_forcedModified = false; // loading keeps a set flag without undo history
     // The insertion or deletion announced last, until it is known to be done.
     struct PendingEdit {
