@@ -97,6 +97,9 @@ QProgressDialog *makeProgressWindow(const QString &title)
     window->setAutoReset(false);
     window->setMinimumDuration(0);
     window->setMinimumWidth(360);
+    // Closing it hands the keyboard back to the window the transfer was
+    // started from, not to whichever window the window manager picks.
+    windowshow::returnKeyboardOnHide(window);
     return window;
 }
 
