@@ -94,6 +94,10 @@ pyatspi.Registry.registerEventListener(
 # Into the script: the search field has the focus at start-up. The reader
 # puts text with umlauts in (its own way of editing), the user types after it.
 editor.queryComponent().grabFocus()
+# Keys typed before the editor has the focus would land in the search field,
+# which happens on a loaded machine: wait until the reader sees it focused.
+check(wait_for(lambda: editor.getState().contains(pyatspi.STATE_FOCUSED), 10),
+      "the script editor takes the focus")
 given = "Gr\u00fc\u00dfe "
 check(editor.queryEditableText().insertText(0, given, len(given)), "the reader can insert text")
 text = editor.queryText()

@@ -31,6 +31,12 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesk
   string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null
 openbox >/dev/null 2>&1 &
 pids+=($!)
+# A window mapped before the window manager runs is managed later but never
+# given the keyboard: start the program only once openbox has taken over.
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 "$program" >"$home/program.log" 2>&1 &
 pids+=($!)
 status=0

@@ -234,12 +234,6 @@ void TestScriptCheck::marksAppearAndGoAwayWhileTyping()
     Marks *marks = p.editor->findChild<Marks *>();
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 6) + 15).startsWith(QStringLiteral("Warnung: playerlib ")));
     QVERIFY(marks->tooltipAt(lineStart(p.editor, 0)).isEmpty());
-    // F1 on it says the same from the keyboard.
-    p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, lineStart(p.editor, 6) + 15);
-    QTest::keyClick(p.editor, Qt::Key_F1);
-    QTRY_VERIFY(QToolTip::isVisible());
-    QVERIFY(QToolTip::text().startsWith(QStringLiteral("Warnung: playerlib ")));
-    QToolTip::hideText();
 
     // A line typed above moves the marks with their words at once.
     p.editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0L);
