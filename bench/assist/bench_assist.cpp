@@ -6,6 +6,7 @@
 // included), median of several runs on different lines. The first list,
 // which builds the vocabulary from the compiled catalogue, is given apart.
 
+#include "../Median.h"
 #include "assist/CatalogueAssist.h"
 #include "assist/Completion.h"
 #include "assist/Marks.h"
@@ -40,12 +41,6 @@ void type(ScriptEditor &e, const QString &text)
 {
     for (const QChar c : text)
         key(e, c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode()), c == QLatin1Char('\r') ? QString() : QString(c));
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Puts the caret on a new line after `line` and types `lead`.

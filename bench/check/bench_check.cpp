@@ -7,6 +7,7 @@
 // and, at 20 MB, CPython 3's own parser on the same text (once; it is slow).
 // Prints the median of several interleaved runs of each.
 
+#include "../Median.h"
 #include "analysis/ScriptCheck.h"
 #include "analysis/ScriptRead.h"
 #include "catalogue/Vocabulary.h"
@@ -30,25 +31,6 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr int kLinesPerMb = 25000; // the script's lines are about 41 bytes
-
-double medianMs(const std::function<void()> &work, int runs = kRuns)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool write(const QString &path, const QByteArray &bytes)
 {

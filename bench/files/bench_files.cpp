@@ -5,6 +5,7 @@
 //   find  vs. QString::indexOf on the same text
 // Prints the median of several runs of each.
 
+#include "../Median.h"
 #include "core/Cp1252.h"
 #include "editor/ScriptEditor.h"
 #include "editor/ScriptFiles.h"
@@ -49,18 +50,6 @@ QByteArray generateScript()
     return script;
 }
 
-double medianMs(const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void report(const char *what, double ms, double floorMs, const char *floorName, double target)
 {
@@ -90,8 +79,8 @@ int main(int argc, char **argv)
         QFile f(source);
         f.open(QIODevice::ReadOnly);
         decoded = cp1252::decode(f.readAll());
-    });
-    const double open = medianMs([&] { files.load(source); });
+    }, kRuns);
+    const double open = medianMs([&] { files.load(source); }, kRuns);
     if (editor.lines() != kLines)
         return 2;
 
@@ -101,9 +90,9 @@ int main(int argc, char **argv)
         QFile f(plainTarget);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(bytes);
-    });
+    }, kRuns);
     const QString savedTarget = dir.filePath("saved.py");
-    const double save = medianMs([&] { files.write(savedTarget); });
+    const double save = medianMs([&] { files.write(savedTarget); }, kRuns);
     {
         QFile saved(savedTarget);
         saved.open(QIODevice::ReadOnly);
@@ -113,12 +102,12 @@ int main(int argc, char **argv)
 
     const QString needle = QString::fromLatin1(kMarker);
     qsizetype found = -1;
-    const double findFloor = medianMs([&] { found = decoded.indexOf(needle); });
+    const double findFloor = medianMs([&] { found = decoded.indexOf(needle); }, kRuns);
     auto findFromStart = [&](bool matchCase) {
         return medianMs([&] {
             editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
             textfind::findNext(&editor, needle, {matchCase, false});
-        });
+        }, kRuns);
     };
     const double findIgnoreCase = findFromStart(false);
     const double findMatchCase = findFromStart(true);

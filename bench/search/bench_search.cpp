@@ -1,6 +1,7 @@
 // Times the search bar over the complete menu bar of the started program:
 // MainMenuSearch with a blank (it matches nearly every item), then filling and
 // showing the result list up to its first paint.
+#include "../Median.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "core/Application.h"
@@ -79,12 +80,6 @@ bool fillStandInCatalogue(TForm1 &form)
     for (int e = 0; e < 382; ++e)
         addEntry(targets[e * targets.size() / 382], QStringLiteral("es.befehl%1").arg(e), "Befehl adden", true);
     return true;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 // before, a keystroke while the journal writes the whole script on its
 // thread, and what a write costs the typing thread (the copy of the text).
 
+#include "../Median.h"
 #include "assist/BackgroundCheck.h"
 #include "assist/CatalogueAssist.h"
 #include "editor/RecoveryJournal.h"
@@ -41,12 +42,6 @@ namespace {
 
 constexpr int kLines = 500000;
 constexpr int kRuns = 15;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Figures {
     double key = 0, painted = 0;

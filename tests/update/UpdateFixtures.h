@@ -2,6 +2,8 @@
 
 #include "TestFiles.h"
 
+#include "core/Failure.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -23,6 +25,18 @@ QByteArray fileList(const QList<Listed> &files);
 // a trailing "/" and no content. Compared before and after a failure, it
 // shows that nothing was half-written and no temporary file was left.
 QMap<QString, QByteArray> snapshot(const QString &folder);
+
+// Runs `request` and returns the failure's text, or "<no failure>".
+template <typename F>
+QString failureOf(F request)
+{
+    try {
+        request();
+    } catch (const Failure &failure) {
+        return failure.message();
+    }
+    return QStringLiteral("<no failure>");
+}
 
 using testfiles::readFile;
 using testfiles::writeFile;

@@ -20,23 +20,12 @@
 
 Q_DECLARE_METATYPE(TestServer::Response)
 
+using fixtures::failureOf;
 using fixtures::readFile;
 using fixtures::snapshot;
 using fixtures::writeFile;
 
 namespace {
-
-// Runs `request` and returns the failure's text, or "<no failure>".
-template <typename F>
-QString failureOf(F request)
-{
-    try {
-        request();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 // A sink that takes `room` bytes and then fails, as a full disk would.
 class FailingDevice : public QIODevice

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using fixtures::failureOf;
+
 Q_DECLARE_METATYPE(FloodServer::Encoding)
 
 namespace {
@@ -68,17 +70,6 @@ struct LaggingWindowThread
         timer.start(20);
     }
 };
-
-template <typename F>
-QString failureOf(F request)
-{
-    try {
-        request();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 constexpr qint64 kMB = 1024 * 1024;
 

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+using fixtures::failureOf;
 using fixtures::md5;
 using fixtures::readFile;
 using fixtures::snapshot;
@@ -20,17 +21,6 @@ using fixtures::writeFile;
 namespace {
 
 using Folder = QMap<QString, QByteArray>;
-
-template <typename F>
-QString failureOf(F step)
-{
-    try {
-        step();
-    } catch (const Failure &failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 // A program folder "prog" inside a scratch folder (so that escapes would
 // show beside it), an update engine pointed at a loopback server, and a
