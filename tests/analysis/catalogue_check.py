@@ -35,10 +35,7 @@ def main(argv):
         names = {}
         shifts = {}
         for number, unit in enumerate(units):
-            if unit.name in code.FRAGMENTS:
-                continue
-            if unit.kind == "snippet" and len(unit.lines) <= 2 and code.STUB.match(unit.lines[0]) \
-                    and not "".join(unit.lines[1:]):
+            if unit.name in code.FRAGMENTS or code.is_stub(unit):
                 continue
             path = os.path.join(folder, "%04d.py" % number)
             source = code.source(unit)

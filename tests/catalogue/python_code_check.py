@@ -152,6 +152,12 @@ def used_before_defined(tree):
     return sorted(early)
 
 
+def is_stub(unit):
+    """A snippet that is only a call stub (see STUB), no Python on its own."""
+    return (unit.kind == "snippet" and len(unit.lines) <= 2 and STUB.match(unit.lines[0]) is not None
+            and not "".join(unit.lines[1:]))
+
+
 def source(unit):
     lines = list(unit.lines)
     while lines and lines[-1].strip() == "":
@@ -199,9 +205,7 @@ def check(units):
             if odd:
                 found.append("line %d: non-ASCII %s" % (number, " ".join(odd)))
         found += indentation_faults(unit)
-        stub = (unit.kind == "snippet" and len(unit.lines) <= 2 and STUB.match(unit.lines[0])
-                and not "".join(unit.lines[1:]))
-        tree, error = (None, None) if stub else parsed(source(unit))
+        tree, error = (None, None) if is_stub(unit) else parsed(source(unit))
         if unit.name in FRAGMENTS:
             if error is None:
                 found.append("parses now: drop it from the fragments")
